@@ -1,0 +1,25 @@
+#pragma once
+// The state the wizard pages share; plain fields, user-interface thread only. Texts are code page
+// 1252 byte strings as the device and the program's literals supply them.
+#include <cstdint>
+#include <string>
+
+namespace hexlift {
+
+struct UpgradeContext {
+    int8_t bootVersionMajor = 0;
+    int8_t bootVersionMinor = 0;
+    std::string bootVersionText = "0.0";
+    std::string deviceInfoText = "N/A";
+    std::string deviceFirmwareVersion = "N/A";
+    std::string deviceSystem = "N/A";
+    std::string deviceManufacturer = "N/A";
+    std::string finishStatusText;
+    std::string finishInfoText;
+    bool upgradeSucceeded = true;
+    bool expertMode = false;
+    bool firmwareOnly = false;   // plan: firmware only
+    bool resumeAgent = false;    // plan: resume after an interrupted upgrade (tested first)
+};
+
+}  // namespace hexlift

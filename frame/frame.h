@@ -1,0 +1,126 @@
+#pragma once
+// The wizard-frame seam: what the sheet and the pages need of a windowing platform. Desktop:
+// frame/qt (Qt 6 Widgets). Tests: frame/headless, which records what a user would see.
+// Everything here is called on the user-interface thread, except WizardFrame::Post.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hexlift {
+
+// Colours as 0x00BBGGRR.
+using Colour = uint32_t;
+constexpr Colour Rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return r | (g << 8) | (uint32_t(b) << 16);
+}
+
+// Wizard-button request bits (PSM_SETWIZBUTTONS).
+enum WizardButtons : uint32_t {
+    PSWIZB_BACK = 1,
+    PSWIZB_NEXT = 2,
+    PSWIZB_FINISH = 4,
+    PSWIZB_DISABLEDFINISH = 8,
+    PSWIZB_CANCEL = 16,
+};
+
+enum class ControlKind { Text, Picture, CheckBox, ProgressBar, Link };
+enum class Align { Left, Center, Right };
+
+// A control of a dialog template; position and size in dialog units of "MS Shell Dlg" 8 pt.
+struct ControlTemplate {
+    int id;
+    ControlKind kind;
+    Align align;
+    std::string text;  // code page 1252; for a picture, the resource name ("bitmap136")
+    int x, y, cx, cy;
+    bool sunkenEdge = false;
+};
+
+struct DialogTemplate {
+    int id;
+    std::string caption;  // code page 1252
+    int cx, cy;
+    std::vector<ControlTemplate> controls;
+};
+
+// Face names as the program asks for them: "Arial Bold", "Arial Black", at a point size.
+struct FontSpec {
+    std::string face;
+    int points = 0;
+    bool operator==(const FontSpec&) const = default;
+};
+
+// A page's own window: its controls by id, its timers by id. Texts are code page 1252 bytes.
+class PageWindow {
+public:
+    virtual ~PageWindow() = default;
+    virtual void SetText(int id, const std::string& text) = 0;
+    virtual std::string GetText(int id) = 0;
+    virtual void SetFont(int id, const FontSpec& font) = 0;
+    virtual void Show(int id, bool visible) = 0;
+    virtual void Enable(int id, bool enabled) = 0;
+    virtual bool IsChecked(int id) = 0;
+    // Progress bars: range low ... high (high taken as unsigned 16-bit), position, step.
+    virtual void SetRange(int id, int low, int high) = 0;
+    virtual void SetPos(int id, int pos) = 0;
+    virtual int GetPos(int id) = 0;
+    virtual void SetStep(int id, int step) = 0;
+    virtual void StepIt(int id) = 0;
+    // A repeating timer; starting an id that runs restarts it with the new period.
+    virtual void SetTimer(int timerId, uint32_t periodMs) = 0;
+    virtual void KillTimer(int timerId) = 0;
+    // The colour a page answers in ControlColour changed: redraw the control.
+    virtual void Invalidate(int id) = 0;
+};
+
+// A property page built on its dialog template.
+class WizardPage {
+public:
+    virtual ~WizardPage() = default;
+    virtual const DialogTemplate& Template() const = 0;
+    // Once, when the page's window and controls exist, before the first activation.
+    virtual void OnInitDialog() {}
+    // Each time the page is about to be shown. The result lets it be shown (true).
+    virtual bool OnSetActive() {
+        return true;
+    }
+    virtual void OnTimer(int /*timerId*/) {}
+    // A left click on the page outside any control that takes clicks, in page pixels.
+    virtual void OnLButtonDown(int /*x*/, int /*y*/) {}
+    // A button control (the check box) was clicked; its state has already changed.
+    virtual void OnClicked(int /*controlId*/) {}
+    // The text colour of a control as it is drawn; none keeps the platform's colour.
+    virtual std::optional<Colour> ControlColour(int /*controlId*/) {
+        return std::nullopt;
+    }
+
+    PageWindow* window = nullptr;  // set by the frame once the page's window exists
+};
+
+class WizardFrame {
+public:
+    virtual ~WizardFrame() = default;
+    // Pages are shown in the order added; Next moves to the following one.
+    virtual void AddPage(WizardPage& page) = 0;
+    // Takes a page out of the order while the wizard runs; the current page stays.
+    virtual void RemovePage(WizardPage& page) = 0;
+    // Posted: takes effect after the handler that calls it. Back is never offered by the pages;
+    // Cancel stays enabled whatever the bits say.
+    virtual void SetWizardButtons(uint32_t flags) = 0;
+    // Modal question box with the question icon; true for Yes.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+    // The platform's own handling of Cancel: the modal run ends.
+    virtual void EndWizard() = 0;
+    // The platform's own handling of a device notification (changes nothing of ours).
+    virtual void DefaultDeviceChange(uint32_t event) = 0;
+    // Any thread. Runs fn on the user-interface thread, after the events already queued.
+    virtual void Post(std::function<void()> fn) = 0;
+    // The Shift key's state as the user-interface thread knows it now.
+    virtual bool ShiftKeyDown() = 0;
+    // Called when the user presses Cancel; the handler decides (the sheet's confirmation).
+    std::function<void()> onCancel;
+};
+
+}  // namespace hexlift

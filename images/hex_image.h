@@ -1,0 +1,59 @@
+#pragma once
+// One embedded Intel HEX image: its records handed out one at a time as raw bytes, the flash range
+// it occupies with the CRC the device's flash will show after programming, and its info text.
+#include <atomic>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hexlift {
+
+inline constexpr uint32_t kFlashBase = 0x9D000000;  // device address of flashImage's byte 0
+inline constexpr uint32_t kFlashSize = 0x500000;    // 5 MiB of program flash
+inline constexpr uint32_t kBootFlashBase = 0x9FC00000;
+inline constexpr uint32_t kInfoTextAddress = 0x9D008000;
+inline constexpr size_t kMaxRecordBytes = 260;  // the longest record Intel HEX allows
+
+// The device's program flash as the images are parsed into it; one per link, shared by its three
+// images (only the parse uses it).
+struct FlashImage {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(kFlashSize, 0xFF);
+};
+
+class HexImage {
+public:
+    // Looks up resource type "Textfile" with this id among the embedded texts and loads it.
+    HexImage(uint32_t resourceId, FlashImage& flashImage);
+    // Loads the given text as if it were resource resourceId (tests, fuzzing).
+    HexImage(uint32_t resourceId, std::string_view text, FlashImage& flashImage);
+
+    // Converts the next line into bytes at record[0...]; returns the count, checksum included.
+    // 0 at the end of the text or for a line that is not a record. record holds kMaxRecordBytes.
+    uint16_t ReadRecord(uint8_t* record);
+    // The next ReadRecord starts again at the first line; recordsRead is 0. Always true.
+    bool Rewind();
+
+    uint32_t resourceId = 0;
+    uint32_t lineCount = 0;
+    std::atomic<uint32_t> recordsRead{0};  // read by the progress display without a lock
+    uint32_t startAddress = 0;
+    uint32_t length = 0;
+    uint16_t crc = 0;
+    std::string infoText;
+    std::string version;
+    std::string system;
+    std::string manufacturer;
+    // (private state: the text stream, currentLine, ...)
+};
+
+// The info-text token rule: white-space separated tokens; "Version=", "System=" and
+// "Manufacturer=" tokens set the field to the rest after the first "="; others are ignored.
+void ApplyInfoTokens(std::string_view text, std::string& version, std::string& system,
+                     std::string& manufacturer);
+
+// The embedded texts, found by type name and numeric id; empty when there is none.
+std::string_view FindResource(std::string_view type, uint32_t id);
+
+}  // namespace hexlift

@@ -1,0 +1,77 @@
+#pragma once
+// The protocol engine: the current command with its attempts and time-out, the frame buffers, the
+// three embedded images, the HID device and the worker that transmits, retransmits, receives and
+// dispatches. Pages call SendCommand and learn the outcome from posted events.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "images/hex_image.h"
+#include "link/frame_codec.h"
+#include "link/hid_device.h"
+#include "platform/clock.h"
+#include "platform/hid_backend.h"
+#include "platform/worker_runner.h"
+
+namespace hexlift {
+
+enum Command : uint8_t {
+    CmdReadBootInfo = 1,
+    CmdEraseFlash = 2,
+    CmdProgramFlash = 3,
+    CmdReadCrc = 4,
+    CmdJumpToApp = 5,
+    CmdReadFirmwareInfo = 6,
+    CmdEraseRangeAlt = 10,
+    CmdEraseRange = 11,
+};
+
+inline constexpr uint32_t WM_USER = 0x0400;
+inline constexpr uint32_t WM_BOOT_REPLY = WM_USER + 1;
+inline constexpr uint32_t WM_BOOT_TIMEOUT = WM_USER + 2;
+
+// Stands for notifyWindow. Called on the worker thread; an implementation copies what it needs
+// and posts the event to the user-interface thread's queue, in call order, without waiting.
+class BootEventSink {
+public:
+    virtual ~BootEventSink() = default;
+    // WM_BOOT_REPLY: the reply's command code and its payload (the bytes after the code, CRC
+    // excluded). payload is valid only during the call.
+    virtual void PostBootReply(uint8_t command, const uint8_t* payload, uint16_t count) = 0;
+    // WM_BOOT_TIMEOUT: the command that ran out of attempts.
+    virtual void PostBootTimeout(uint8_t command) = 0;
+};
+
+class BootloaderLink {
+public:
+    BootloaderLink(HidBackend& backend, Clock& clock, WorkerRunner& runner);
+    ~BootloaderLink();  // StopWorker, then the device, then the images agent, bootloader, firmware
+
+    bool SendCommand(uint8_t command, uint16_t attempts, uint16_t timeoutMs);
+    void GetProgress(int32_t& done, int32_t& total);
+    void StartWorker();
+    void StopWorker();
+    std::string FirmwareImageVersion() const;
+    std::string BootloaderImageVersion() const;
+
+    // Set by the pages (notifyWindow only while no worker runs). Shared, like a window handle
+    // that outlives its page: a worker that is still stopping may post to it after the page is
+    // gone, and the sink then drops the event.
+    std::shared_ptr<BootEventSink> notifyWindow;
+    uint32_t eraseStart = 0;
+    uint32_t eraseEnd = 0;
+
+    FlashImage flashImage;  // declared before the images: they parse into it
+    HexImage firmwareImage;
+    HexImage bootloaderImage;
+    HexImage agentImage;
+    HexImage* currentImage;
+    HidDevice hid;
+
+    // (private: txMessage, txFrame, txLength, decoder, attemptsLeft, currentCommand, ...,
+    //  RunWorker, ReceiveStep, TransmitStep, DispatchReply)
+};
+
+}  // namespace hexlift

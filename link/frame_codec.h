@@ -1,0 +1,31 @@
+#pragma once
+// CRC-16/XMODEM and the SOH ... EOT frame with DLE escaping, working on buffers that the link owns.
+#include <cstddef>
+#include <cstdint>
+
+namespace hexlift {
+
+inline constexpr uint8_t kSoh = 0x01;
+inline constexpr uint8_t kEot = 0x04;
+inline constexpr uint8_t kDle = 0x10;
+inline constexpr size_t kFrameBufferSize = 1000;
+// A command byte and 11 records of up to 21 bytes, plus the two CRC bytes.
+inline constexpr size_t kMessageBufferSize = 1 + 11 * 21 + 2;
+
+uint16_t Crc16(const uint8_t* bytes, size_t count);
+
+// message holds n bytes (command and payload) and room for two more: the CRC is appended there,
+// then the frame is written to txFrame (kFrameBufferSize bytes) and its length to txLength.
+void EncodeFrame(uint8_t* message, size_t n, uint8_t* txFrame, uint16_t& txLength);
+
+// The receive side's state; the link holds one. rxEscape survives chunks and frames.
+struct FrameDecoder {
+    uint8_t rxFrame[kFrameBufferSize] = {};
+    uint16_t rxLength = 0;
+    uint8_t rxComplete = 0;
+    uint8_t rxEscape = 0;
+    // Feeds count (0 ... 64) received bytes; at most one frame completes per chunk.
+    void DecodeBytes(const uint8_t* chunk, size_t count);
+};
+
+}  // namespace hexlift

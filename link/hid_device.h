@@ -1,0 +1,41 @@
+#pragma once
+// The bootloader's HID interface (vendor 0x04D8, product 0x003C): found among the interfaces
+// present, opened, and used for 64-byte reports. Moves bytes only; knows nothing of frames.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/hid_backend.h"
+
+namespace hexlift {
+
+inline constexpr uint16_t kBootloaderVendorId = 0x04D8;
+inline constexpr uint16_t kBootloaderProductId = 0x003C;
+
+// Stands for the window registered for device-interface notifications. Called on whichever
+// thread notices the removal; the receiver posts it on to the user-interface thread.
+using DeviceRemovalReceiver = std::function<void(const std::string& path)>;
+
+class HidDevice {
+public:
+    explicit HidDevice(HidBackend& backend);
+    ~HidDevice();
+
+    // User-interface thread, no worker running. Opens the first matching interface; returns
+    // connected. accessDenied tells whether a matching interface was seen but could not be opened.
+    bool OpenDevice(DeviceRemovalReceiver window);
+    void CloseDevice();
+    // Worker thread. count bytes as 65-byte output reports, the last padded with 0xFF.
+    void WriteReports(const uint8_t* bytes, int count);
+    // Worker thread. 64, or 0 after at most 100 ms (at once when closed).
+    uint16_t ReadReport(uint8_t* dest);
+    // Whole path, letter case ignored; still answers for the last opened device after CloseDevice.
+    bool MatchesDevicePath(std::string_view path) const;
+
+    int32_t connected = 0;
+    bool accessDenied = false;
+    char devicePath[500] = {};
+};
+
+}  // namespace hexlift

@@ -1,0 +1,42 @@
+#pragma once
+// The programming page: runs the planned phases (erase, program, verify, done), with a watchdog
+// per step, a progress poll, the start of each later phase, and the verdict for the finish page.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frame/frame.h"
+#include "pages/programming_step.h"
+
+namespace hexlift {
+
+class CHexliftSheet;
+
+class CProgramming final : public WizardPage {
+public:
+    explicit CProgramming(CHexliftSheet& sheet);
+
+    const DialogTemplate& Template() const override;
+    bool OnSetActive() override;
+    void OnTimer(int timerId) override;
+    std::optional<Colour> ControlColour(int controlId) override;
+
+    void EnterStep(ProgrammingStep step);
+    void SelectPhase(ImageSlot slot);
+
+    ProgrammingStep state = ProgrammingStep::Idle;
+    ImageSlot phase = ImageSlot::None;
+    std::string phaseLabel;
+    Colour eraseResultColour;
+    Colour programResultColour;
+    Colour verifyResultColour;
+    uint32_t eraseStart = 0x9D007000;
+    uint32_t eraseEnd = 0x9D01FFFF;
+    uint32_t phaseNumber = 0;
+    uint32_t phaseCount = 0;
+
+private:
+    CHexliftSheet& sheet;
+};
+
+}  // namespace hexlift

@@ -1,0 +1,21 @@
+#pragma once
+// The real worker seam: one std::thread per Start.
+#include <thread>
+
+#include "platform/worker_runner.h"
+
+namespace hexlift {
+
+class ThreadRunner final : public WorkerRunner {
+public:
+    ~ThreadRunner() override;
+    void Start(std::function<void()> body) override;
+    // A thread that did not signal its end is detached: Linux cannot end a thread from outside,
+    // so the body itself must be fenced off (the link does that) and is left to finish alone.
+    void Release(bool exited) override;
+
+private:
+    std::thread thread;
+};
+
+}  // namespace hexlift

@@ -1,0 +1,282 @@
+#include "platform/sim/sim_scheduler.h"
+
+#include <algorithm>
+
+namespace hexlift {
+
+struct SimScheduler::Timeline {
+    std::thread thread;
+    std::condition_variable turn;
+    bool hasTurn = false;
+    bool finished = false;
+};
+
+namespace {
+thread_local std::shared_ptr<void> currentTimeline;  // the worker timeline this thread runs
+}
+
+class SimScheduler::SimSignal final : public Signal {
+public:
+    explicit SimSignal(SimScheduler& owner) : scheduler(owner) {}
+
+    void Notify() override {
+        std::lock_guard lock(scheduler.mutex);
+        notified = true;
+        if (waiter && timeoutEvent != 0) {
+            scheduler.CancelLocked(timeoutEvent);
+            scheduler.PushLocked(scheduler.now, Event{Kind::Resume, {}, waiter, 0});
+            timeoutEvent = 0;
+        }
+    }
+
+    bool Wait(uint32_t timeoutMs) override {
+        if (scheduler.OnUiThread()) {
+            scheduler.RunBackgroundUntil(scheduler.Now() + timeoutMs, [this] {
+                std::lock_guard lock(scheduler.mutex);
+                return notified;
+            });
+            return Consume();
+        }
+        auto self = std::static_pointer_cast<Timeline>(currentTimeline);
+        {
+            std::lock_guard lock(scheduler.mutex);
+            if (notified) {
+                notified = false;
+                return true;
+            }
+            waiter = self;
+            timeoutEvent =
+                scheduler.PushLocked(scheduler.now + timeoutMs, Event{Kind::Resume, {}, self, 0});
+        }
+        scheduler.Yield(self);
+        {
+            std::lock_guard lock(scheduler.mutex);
+            waiter.reset();
+            timeoutEvent = 0;
+        }
+        return Consume();
+    }
+
+private:
+    bool Consume() {
+        std::lock_guard lock(scheduler.mutex);
+        bool was = notified;
+        notified = false;
+        return was;
+    }
+
+    SimScheduler& scheduler;
+    bool notified = false;
+    std::shared_ptr<Timeline> waiter;
+    uint64_t timeoutEvent = 0;
+};
+
+SimScheduler::SimScheduler(uint64_t seed) : uiThread(std::this_thread::get_id()), random(seed) {}
+
+SimScheduler::~SimScheduler() {
+    std::vector<std::shared_ptr<Timeline>> all = abandoned;
+    if (current) all.push_back(current);
+    for (auto& timeline : all) {
+        if (!timeline->thread.joinable()) continue;
+        if (timeline->finished)
+            timeline->thread.join();
+        else
+            timeline->thread.detach();  // parked for good; it never gets the turn again
+    }
+}
+
+uint32_t SimScheduler::TickCount() {
+    return static_cast<uint32_t>(Now());
+}
+
+uint64_t SimScheduler::Now() {
+    std::lock_guard lock(mutex);
+    return now;
+}
+
+void SimScheduler::Sleep(uint32_t ms) {
+    if (OnUiThread()) {
+        RunBackgroundUntil(Now() + ms, nullptr);
+        return;
+    }
+    auto self = std::static_pointer_cast<Timeline>(currentTimeline);
+    {
+        std::lock_guard lock(mutex);
+        PushLocked(now + ms, Event{Kind::Resume, {}, self, 0});
+    }
+    Yield(self);
+}
+
+std::unique_ptr<Signal> SimScheduler::MakeSignal() {
+    return std::make_unique<SimSignal>(*this);
+}
+
+void SimScheduler::Start(std::function<void()> body) {
+    auto timeline = std::make_shared<Timeline>();
+    timeline->thread = std::thread([this, timeline, body = std::move(body)] {
+        currentTimeline = timeline;
+        {
+            std::unique_lock lock(mutex);
+            timeline->turn.wait(lock, [&] { return timeline->hasTurn; });
+        }
+        body();
+        std::lock_guard lock(mutex);
+        timeline->finished = true;
+        timeline->hasTurn = false;
+        running.reset();
+        uiTurn.notify_all();
+    });
+    std::lock_guard lock(mutex);
+    current = timeline;
+    PushLocked(now, Event{Kind::Resume, {}, timeline, 0});
+}
+
+void SimScheduler::Release(bool exited) {
+    std::shared_ptr<Timeline> timeline;
+    {
+        std::lock_guard lock(mutex);
+        timeline = std::move(current);
+        current.reset();
+    }
+    if (!timeline) return;
+    if (exited && timeline->finished)
+        timeline->thread.join();
+    else
+        abandoned.push_back(timeline);
+}
+
+int SimScheduler::LiveWorkers() {
+    std::lock_guard lock(mutex);
+    return current ? 1 : 0;
+}
+
+void SimScheduler::Post(std::function<void()> fn) {
+    std::lock_guard lock(mutex);
+    PushLocked(now, Event{Kind::Ui, std::move(fn), {}, 0});
+}
+
+int SimScheduler::StartTimer(uint32_t periodMs, std::function<void()> onTick) {
+    std::lock_guard lock(mutex);
+    int handle = nextTimer++;
+    uint64_t first = PushLocked(now + periodMs, Event{Kind::Timer, {}, {}, handle});
+    timers[handle] = TimerState{periodMs, std::move(onTick), first};
+    return handle;
+}
+
+void SimScheduler::StopTimer(int handle) {
+    std::lock_guard lock(mutex);
+    auto it = timers.find(handle);
+    if (it == timers.end()) return;
+    CancelLocked(it->second.pending);
+    timers.erase(it);
+}
+
+uint64_t SimScheduler::At(uint64_t at, std::function<void()> fn) {
+    std::lock_guard lock(mutex);
+    return PushLocked(std::max(at, now), Event{Kind::Background, std::move(fn), {}, 0});
+}
+
+void SimScheduler::Cancel(uint64_t id) {
+    std::lock_guard lock(mutex);
+    CancelLocked(id);
+}
+
+uint64_t SimScheduler::PushLocked(uint64_t at, Event event) {
+    uint64_t sequence = nextSequence++;
+    queue.emplace(Key{at, sequence}, std::move(event));
+    timeOfSequence[sequence] = at;
+    return sequence;
+}
+
+void SimScheduler::CancelLocked(uint64_t sequence) {
+    auto it = timeOfSequence.find(sequence);
+    if (it == timeOfSequence.end()) return;
+    queue.erase(Key{it->second, sequence});
+    timeOfSequence.erase(it);
+}
+
+bool SimScheduler::PopDue(uint64_t deadline, bool uiToo, Key& key, Event& out) {
+    std::lock_guard lock(mutex);
+    for (auto it = queue.begin(); it != queue.end() && it->first.first <= deadline; ++it) {
+        bool ui = it->second.kind == Kind::Ui || it->second.kind == Kind::Timer;
+        if (ui && !uiToo) continue;
+        key = it->first;
+        out = std::move(it->second);
+        timeOfSequence.erase(key.second);
+        queue.erase(it);
+        now = std::max(now, key.first);
+        return true;
+    }
+    return false;
+}
+
+void SimScheduler::Execute(const Key& key, Event& event) {
+    switch (event.kind) {
+        case Kind::Background:
+        case Kind::Ui:
+            event.fn();
+            return;
+        case Kind::Resume:
+            Resume(event.timeline);
+            return;
+        case Kind::Timer: {
+            std::function<void()> tick;
+            {
+                std::lock_guard lock(mutex);
+                auto it = timers.find(event.timer);
+                if (it == timers.end() || it->second.pending != key.second) return;
+                // A thread that was blocked gets one tick, not a backlog of them; the timer keeps
+                // its own rhythm.
+                uint64_t period = std::max<uint32_t>(it->second.period, 1);
+                uint64_t next = key.first + period;
+                while (next <= now) next += period;
+                it->second.pending = PushLocked(next, Event{Kind::Timer, {}, {}, event.timer});
+                tick = it->second.onTick;
+            }
+            tick();
+            return;
+        }
+    }
+}
+
+bool SimScheduler::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
+    uint64_t deadline = Now() + maxMs;
+    if (done()) return true;
+    Key key;
+    Event event;
+    while (PopDue(deadline, true, key, event)) {
+        Execute(key, event);
+        if (done()) return true;
+    }
+    std::lock_guard lock(mutex);
+    now = std::max(now, deadline);
+    return false;
+}
+
+void SimScheduler::RunBackgroundUntil(uint64_t deadline, const std::function<bool()>& stop) {
+    Key key;
+    Event event;
+    while (!(stop && stop()) && PopDue(deadline, false, key, event)) Execute(key, event);
+    if (stop && stop()) return;
+    std::lock_guard lock(mutex);
+    now = std::max(now, deadline);
+}
+
+void SimScheduler::Yield(const std::shared_ptr<Timeline>& self) {
+    std::unique_lock lock(mutex);
+    self->hasTurn = false;
+    running.reset();
+    uiTurn.notify_all();
+    self->turn.wait(lock, [&] { return self->hasTurn; });
+}
+
+void SimScheduler::Resume(const std::shared_ptr<Timeline>& timeline) {
+    std::unique_lock lock(mutex);
+    if (timeline->finished) return;
+    running = timeline;
+    timeline->hasTurn = true;
+    timeline->turn.notify_all();
+    uiTurn.wait(lock, [&] { return running == nullptr; });
+}
+
+}  // namespace hexlift
