@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "frame/frame.h"
 #include "link/bootloader_link.h"
@@ -14,7 +15,7 @@ namespace hexlift {
 class CHexliftSheet;
 
 class CConnect final : public WizardPage {
-public:
+  public:
     explicit CConnect(CHexliftSheet& sheet);
     ~CConnect() override;
 
@@ -31,15 +32,26 @@ public:
     void UpdateConnectState(int32_t state);
     void Connect();
 
+    // True from a connection's CmdReadBootInfo until its identification has ended (the version
+    // bytes, and the info text when asked for, are in the context) or failed.
+    bool IdentificationPending() const { return identificationPending; }
+
     Colour statusColour = 0;
     int32_t connectState = 2;
 
-private:
+  private:
     class Window;  // the link's notifyWindow: posts the link's events to this page
-    bool OpenDevice();
+    // Stop, close, open, and when the device is there start the worker and ask for its version.
+    bool OpenAndIdentify();
+    void IdentificationEnded();
+    // Chooses the upgrade plan from the context (state 1), sets its flags and returns its text.
+    std::string DecidePlan();
+    void ShowAccessHint(bool denied);
 
     CHexliftSheet& sheet;
     std::shared_ptr<Window> notifyTarget;
+    bool identificationPending = false;
+    bool accessHintShown = false;
 };
 
 }  // namespace hexlift

@@ -13,7 +13,7 @@ namespace hexlift {
 class CHexliftSheet;
 
 class CProgramming final : public WizardPage {
-public:
+  public:
     explicit CProgramming(CHexliftSheet& sheet);
 
     const DialogTemplate& Template() const override;
@@ -23,6 +23,9 @@ public:
 
     void EnterStep(ProgrammingStep step);
     void SelectPhase(ImageSlot slot);
+    // The connect page has finished identifying the device after a reconnection: an erase that
+    // was held back for it goes out now.
+    void OnIdentified();
 
     ProgrammingStep state = ProgrammingStep::Idle;
     ImageSlot phase = ImageSlot::None;
@@ -35,8 +38,19 @@ public:
     uint32_t phaseNumber = 0;
     uint32_t phaseCount = 0;
 
-private:
+  private:
+    void SendErase();
+    void EnterDone();
+    void EnterFailed();
+    void ShowRowResult(int captionId, int resultId, Colour& colour);
+    void OfferHint(const char* hint);
+    std::string StatusPrefix() const;
+    void SetStatus(const char* activity);
+    void StartStepTimers();
+
     CHexliftSheet& sheet;
+    bool eraseHeldBack = false;
+    bool phaseChangePending = false;
 };
 
 }  // namespace hexlift

@@ -4,7 +4,14 @@
 namespace hexlift {
 
 // The programming page's step events, which the connect page raises too.
-enum class ProgrammingStep : int32_t { Idle = 0, Erasing = 1, Programming = 2, Verifying = 3, Done = 4, Failed = 5 };
+enum class ProgrammingStep : int32_t {
+    Idle = 0,
+    Erasing = 1,
+    Programming = 2,
+    Verifying = 3,
+    Done = 4,
+    Failed = 5
+};
 
 // The image a programming phase writes.
 enum class ImageSlot : int32_t { None = 0, Agent = 1, Bootloader = 2, Firmware = 3 };

@@ -1,0 +1,243 @@
+#include "pages/connect_page.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/hexlift_sheet.h"
+#include "images/hex_image.h"
+#include "pages/connect_texts.h"
+
+namespace hexlift {
+
+namespace {
+
+enum ControlId { kStatusLabel = 1007, kInfoLabel = 1009, kProgressBar = 1013 };
+enum TimerId { kPollTimer = 1, kReplyWatchTimer = 2 };
+constexpr uint32_t kPollMs = 500;
+constexpr uint32_t kReplyWatchMs = 3000;
+constexpr uint32_t kReplyPauseMs = 500;
+constexpr uint16_t kIdentifyAttempts = 30;
+constexpr uint16_t kIdentifyTimeoutMs = 200;
+constexpr Colour kConnectedColour = Rgb(59, 187, 8);
+
+const DialogTemplate kTemplate{
+    108,
+    "R-482-6 Firmware Upgrader - Connect",
+    320,
+    200,
+    {
+        {kStatusLabel, ControlKind::Text, Align::Left, "Connection status", 23, 14, 271, 32},
+        {kInfoLabel, ControlKind::Text, Align::Left, "Connection information", 22, 68, 275, 114},
+        {kProgressBar, ControlKind::ProgressBar, Align::Left, "", 21, 38, 281, 10, true},
+    }};
+
+}  // namespace
+
+// The window the link posts to. It outlives the page when a stopping worker still holds it, and
+// then drops what arrives: a page that is gone handles nothing.
+class CConnect::Window final : public BootEventSink {
+  public:
+    Window(WizardFrame& frame, CConnect* page) : frame(frame), page(page) {}
+
+    void PostBootReply(uint8_t command, const uint8_t* payload, uint16_t count) override {
+        std::vector<uint8_t> bytes(payload, payload + count);
+        frame.Post([self = Self(), command, bytes = std::move(bytes)] {
+            if (self->page) self->page->OnBootReply(command, bytes.data(), uint16_t(bytes.size()));
+        });
+    }
+
+    void PostBootTimeout(uint8_t command) override {
+        frame.Post([self = Self(), command] {
+            if (self->page) self->page->OnBootTimeout(command);
+        });
+    }
+
+    // The device-interface notifications registered for this window reach the sheet.
+    void PostRemoval(const std::string& path) {
+        frame.Post([self = Self(), path] {
+            DeviceBroadcast broadcast{DBT_DEVTYP_DEVICEINTERFACE, path};
+            if (self->page) self->page->sheet.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, &broadcast);
+        });
+    }
+
+    std::weak_ptr<Window> weakSelf;
+    WizardFrame& frame;
+    CConnect* page;  // user-interface thread only; null once the page is gone
+
+  private:
+    std::shared_ptr<Window> Self() { return weakSelf.lock(); }
+};
+
+CConnect::CConnect(CHexliftSheet& sheet)
+    : sheet(sheet), notifyTarget(std::make_shared<Window>(sheet.frame, this)) {
+    notifyTarget->weakSelf = notifyTarget;
+}
+
+CConnect::~CConnect() {
+    notifyTarget->page = nullptr;
+}
+
+const DialogTemplate& CConnect::Template() const {
+    return kTemplate;
+}
+
+bool CConnect::OnSetActive() {
+    window->SetFont(kStatusLabel, {"Arial Bold", 11});
+    window->SetFont(kInfoLabel, {"Arial Bold", 9});
+    window->SetRange(kProgressBar, 0, 10);
+    window->SetStep(kProgressBar, 2);
+    UpdateConnectState(0);
+    Connect();
+    return true;
+}
+
+void CConnect::OnTimer(int timerId) {
+    if (timerId != kPollTimer && timerId != kReplyWatchTimer) return;
+    if (window->GetPos(kProgressBar) >= 10)
+        window->SetPos(kProgressBar, 0);
+    else
+        window->StepIt(kProgressBar);
+    Connect();
+}
+
+std::optional<Colour> CConnect::ControlColour(int controlId) {
+    if (controlId == kStatusLabel) return statusColour;
+    return std::nullopt;
+}
+
+bool CConnect::OpenAndIdentify() {
+    BootloaderLink& link = sheet.link;
+    // The device is never closed or opened under a running worker.
+    link.StopWorker();
+    link.hid.CloseDevice();
+    std::weak_ptr<Window> target = notifyTarget;
+    bool found = link.hid.OpenDevice([target](const std::string& path) {
+        if (auto window = target.lock()) window->PostRemoval(path);
+    });
+    identificationPending = found;
+    if (!found) return false;
+    link.notifyWindow = notifyTarget;
+    link.StartWorker();
+    link.SendCommand(CmdReadBootInfo, kIdentifyAttempts, kIdentifyTimeoutMs);
+    return true;
+}
+
+void CConnect::Connect() {
+    if (!OpenAndIdentify()) {
+        window->SetTimer(kPollTimer, kPollMs);
+        UpdateConnectState(0);
+        ShowAccessHint(sheet.link.hid.accessDenied);
+        return;
+    }
+    window->KillTimer(kPollTimer);
+    window->SetTimer(kReplyWatchTimer, kReplyWatchMs);
+}
+
+void CConnect::Reconnect() {
+    OpenAndIdentify();
+}
+
+// A device that is there but may not be opened would otherwise leave the user waiting in silence.
+void CConnect::ShowAccessHint(bool denied) {
+    if (connectState != 0 || denied == accessHintShown) return;
+    window->SetText(kInfoLabel, denied ? kAccessDeniedText : kWaitingText);
+    accessHintShown = denied;
+}
+
+void CConnect::IdentificationEnded() {
+    identificationPending = false;
+    sheet.programmingPage.OnIdentified();
+}
+
+int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t count) {
+    UpgradeContext& context = sheet.context;
+    Clock& clock = sheet.clock;
+    switch (command) {
+        case CmdReadBootInfo: {
+            // A reply too short to hold both version bytes is not an answer; the watch retries.
+            if (count < 2) break;
+            context.bootVersionMajor = int8_t(payload[0]);
+            context.bootVersionMinor = int8_t(payload[1]);
+            char text[16];
+            std::snprintf(text, sizeof text, "%d.%d", context.bootVersionMajor,
+                          context.bootVersionMinor);
+            context.bootVersionText = text;
+            clock.Sleep(kReplyPauseMs);
+            if (context.bootVersionMajor >= 1 && context.bootVersionMinor >= 1) {
+                sheet.link.SendCommand(CmdReadFirmwareInfo, kIdentifyAttempts, kIdentifyTimeoutMs);
+            } else {
+                window->KillTimer(kReplyWatchTimer);
+                UpdateConnectState(1);
+                IdentificationEnded();
+            }
+            break;
+        }
+        case CmdReadFirmwareInfo: {
+            auto text = reinterpret_cast<const char*>(payload);
+            context.deviceInfoText.assign(text, strnlen(text, count));
+            ApplyInfoTokens(context.deviceInfoText, context.deviceFirmwareVersion,
+                            context.deviceSystem, context.deviceManufacturer);
+            clock.Sleep(kReplyPauseMs);
+            window->KillTimer(kReplyWatchTimer);
+            UpdateConnectState(1);
+            IdentificationEnded();
+            break;
+        }
+        case CmdEraseFlash:
+        case CmdEraseRange:
+            clock.Sleep(kReplyPauseMs);
+            sheet.programmingPage.EnterStep(ProgrammingStep::Programming);
+            break;
+        case CmdProgramFlash:
+            clock.Sleep(kReplyPauseMs);
+            sheet.programmingPage.EnterStep(ProgrammingStep::Verifying);
+            break;
+        case CmdReadCrc: {
+            // A reply without both CRC bytes cannot confirm the flash: it counts as a mismatch.
+            bool match = count >= 2 &&
+                         uint16_t(payload[0] | payload[1] << 8) == sheet.link.currentImage->crc;
+            clock.Sleep(kReplyPauseMs);
+            sheet.programmingPage.EnterStep(match ? ProgrammingStep::Done
+                                                  : ProgrammingStep::Failed);
+            break;
+        }
+        default:
+            break;
+    }
+    return 1;
+}
+
+int CConnect::OnBootTimeout(uint8_t /*command*/) {
+    identificationPending = false;
+    sheet.programmingPage.EnterStep(ProgrammingStep::Failed);
+    return 0;
+}
+
+void CConnect::UpdateConnectState(int32_t state) {
+    if (state == connectState) return;
+    UpgradeContext& context = sheet.context;
+    if (state == 0) {
+        context.bootVersionMajor = 0;
+        context.bootVersionMinor = 0;
+        context.deviceInfoText.clear();
+        statusColour = Rgb(0, 0, 0);
+        window->Invalidate(kStatusLabel);
+        window->Show(kProgressBar, true);
+        window->SetText(kStatusLabel, "Connecting the R-482-6");
+        window->SetText(kInfoLabel, kWaitingText);
+        accessHintShown = false;
+        sheet.frame.SetWizardButtons(PSWIZB_CANCEL);
+    } else if (state == 1) {
+        statusColour = kConnectedColour;
+        window->Invalidate(kStatusLabel);
+        window->Show(kProgressBar, false);
+        window->SetPos(kProgressBar, 0);
+        window->SetText(kStatusLabel, "Perfect! Your R-482-6 is now successfully connected.");
+        window->SetText(kInfoLabel, DecidePlan());
+        sheet.frame.SetWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL);
+    }
+    connectState = state;
+}
+
+}  // namespace hexlift

@@ -1,0 +1,50 @@
+// The upgrade plan: decided once, when the connect page first shows a connected device.
+#include <string>
+
+#include "app/hexlift_sheet.h"
+#include "pages/connect_page.h"
+
+namespace hexlift {
+
+std::string CConnect::DecidePlan() {
+    UpgradeContext& context = sheet.context;
+    BootloaderLink& link = sheet.link;
+    const std::string bootloaderVersion = link.BootloaderImageVersion();
+    const std::string firmwareVersion = link.FirmwareImageVersion();
+    std::string text = "Current bootloader version:\t\t" + context.bootVersionText +
+                       "\nCurrent firmware version:\t\t" + context.deviceFirmwareVersion;
+
+    // Versions are compared for equality only: any difference counts as an upgrade.
+    if (context.deviceSystem == "Bootloader_Agent") {
+        context.resumeAgent = true;
+        context.firmwareOnly = false;
+        return "Unfinished bootloader upgrade detected!"
+               "\nDevice is running the Bootloader Agent image!"
+               "\n\n\n\n\n\n\n\nPlease press 'Next' to resume the upgrade.";
+    }
+    if (context.bootVersionText != bootloaderVersion || context.expertMode) {
+        context.resumeAgent = false;
+        context.firmwareOnly = false;
+        return text + "\n\nUpgrade bootloader to version:\t" + bootloaderVersion +
+               "\nUpgrade firmware to version:\t\t" + firmwareVersion +
+               "\n\n\n\n\n\nPlease press 'Next' to perform the upgrade.";
+    }
+    if (context.deviceFirmwareVersion != firmwareVersion) {
+        context.firmwareOnly = true;
+        context.resumeAgent = false;
+        return text + "\n\nUpgrade firmware to version:\t\t" + firmwareVersion +
+               "\n\n\nNote: You are already running the latest bootloader.\nOnly firmware needs to "
+               "be upgraded." +
+               "\n\n\nPlease press 'Next' to perform the upgrade.";
+    }
+    sheet.frame.RemovePage(sheet.programmingPage);
+    context.finishStatusText = "Congratulations!\nUpgrade was not necessary.";
+    context.finishInfoText =
+        "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!";
+    return text +
+           "\n\n\n\n\nNote: The upgrade is not necessary because you are already running \nthe "
+           "latest bootloader and firmware." +
+           "\n\n\nPlease press 'Next' to exit and restart your R-482-6.";
+}
+
+}  // namespace hexlift

@@ -1,0 +1,332 @@
+#include "pages/programming_page.h"
+
+#include <string>
+
+#include "app/hexlift_sheet.h"
+
+namespace hexlift {
+
+namespace {
+
+enum ControlId {
+    kStatus = 1014,
+    kProgressBar = 1000,
+    kEraseCaption = 1015,
+    kEraseResult = 1018,
+    kProgramCaption = 1017,
+    kProgramResult = 1019,
+    kVerifyCaption = 1016,
+    kVerifyResult = 1020,
+    kClosingMessage = 1022,
+};
+enum TimerId { kWatchdogTimer = 1, kProgressTimer = 2, kNextPhaseTimer = 3 };
+constexpr uint32_t kWatchdogMs = 30000;
+constexpr uint32_t kProgressMs = 300;
+constexpr uint32_t kNextPhaseMs = 1000;
+constexpr uint32_t kBootloaderStartMs = 3000;
+constexpr Colour kGreen = Rgb(59, 187, 8);
+constexpr Colour kRed = Rgb(255, 0, 0);
+const FontSpec kStatusFont{"Arial Bold", 11};
+const FontSpec kCaptionFont{"Arial Bold", 9};
+const FontSpec kResultFont{"Arial Black", 9};
+
+const char* const kSucceeded = "Congratulations!\nThe upgrade was successful.";
+const char* const kRunning =
+    "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!";
+const char* const kNotSucceeded = "Sorry!\nThe upgrade was not successful.";
+const char* const kEraseHint =
+    "The was an error during the erase operation.\nMaybe the R-482-6 was disconnected?\nPlease "
+    "try it again.";
+const char* const kProgramHint =
+    "The was an error during the program operation.\nMaybe the R-482-6 was disconnected?\nPlease "
+    "try it again.";
+const char* const kVerifyHint =
+    "The was an error during the verification operation.\nMaybe the R-482-6 was "
+    "disconnected?\nPlease try it again.";
+
+const DialogTemplate kTemplate{
+    109,
+    "R-482-6 Firmware Upgrader - Programming",
+    320,
+    200,
+    {
+        {kStatus, ControlKind::Text, Align::Left, "Program status", 21, 10, 277, 24},
+        {kProgressBar, ControlKind::ProgressBar, Align::Left, "", 21, 38, 281, 10},
+        {kEraseCaption, ControlKind::Text, Align::Right, "Erasing:", 72, 83, 65, 14},
+        {kEraseResult, ControlKind::Text, Align::Left, "state", 155, 82, 36, 14},
+        {kProgramCaption, ControlKind::Text, Align::Right, "Programming:", 76, 102, 61, 14},
+        {kProgramResult, ControlKind::Text, Align::Left, "state", 155, 102, 36, 14},
+        {kVerifyCaption, ControlKind::Text, Align::Right, "Verifying:", 65, 122, 71, 14},
+        {kVerifyResult, ControlKind::Text, Align::Left, "state", 155, 122, 36, 14},
+        {kClosingMessage, ControlKind::Text, Align::Left, "Done info", 31, 160, 259, 19},
+    }};
+
+const char* PhaseLabel(ImageSlot slot) {
+    switch (slot) {
+        case ImageSlot::Agent:
+            return "(Bootloader Agent): ";
+        case ImageSlot::Bootloader:
+            return "(Bootloader): ";
+        case ImageSlot::Firmware:
+            return "(Firmware): ";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
+CProgramming::CProgramming(CHexliftSheet& sheet)
+    : eraseResultColour(kGreen),
+      programResultColour(kGreen),
+      verifyResultColour(kGreen),
+      sheet(sheet) {}
+
+const DialogTemplate& CProgramming::Template() const {
+    return kTemplate;
+}
+
+std::optional<Colour> CProgramming::ControlColour(int controlId) {
+    switch (controlId) {
+        case kEraseResult:
+            return eraseResultColour;
+        case kProgramResult:
+            return programResultColour;
+        case kVerifyResult:
+            return verifyResultColour;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool CProgramming::OnSetActive() {
+    window->SetFont(kStatus, kStatusFont);
+    for (int id : {kEraseCaption, kProgramCaption, kVerifyCaption, kClosingMessage})
+        window->SetFont(id, kCaptionFont);
+    for (int id : {kEraseResult, kProgramResult, kVerifyResult}) window->SetFont(id, kResultFont);
+    sheet.frame.SetWizardButtons(PSWIZB_CANCEL);
+
+    const UpgradeContext& context = sheet.context;
+    ImageSlot first;
+    if (context.resumeAgent) {
+        phaseCount = 2;
+        first = ImageSlot::Bootloader;
+    } else if (context.firmwareOnly) {
+        phaseCount = 1;
+        first = ImageSlot::Firmware;
+    } else {
+        phaseCount = 3;
+        first = ImageSlot::Agent;
+    }
+    SelectPhase(first);
+    EnterStep(ProgrammingStep::Erasing);
+    return true;
+}
+
+void CProgramming::SelectPhase(ImageSlot slot) {
+    window->KillTimer(kProgressTimer);
+    window->KillTimer(kWatchdogTimer);
+    if (slot != phase) {
+        ++phaseNumber;
+        phaseLabel = PhaseLabel(slot);
+        BootloaderLink& link = sheet.link;
+        link.currentImage = slot == ImageSlot::Agent        ? &link.agentImage
+                            : slot == ImageSlot::Bootloader ? &link.bootloaderImage
+                                                            : &link.firmwareImage;
+        sheet.connectPage.Reconnect();
+    }
+    phase = slot;
+}
+
+void CProgramming::OnTimer(int timerId) {
+    switch (timerId) {
+        case kWatchdogTimer:
+            EnterStep(ProgrammingStep::Failed);
+            break;
+        case kProgressTimer: {
+            int32_t done = 0;
+            int32_t total = 0;
+            sheet.link.GetProgress(done, total);
+            window->SetRange(kProgressBar, 0, uint16_t(total));
+            window->SetPos(kProgressBar, done);
+            break;
+        }
+        case kNextPhaseTimer:
+            window->KillTimer(kNextPhaseTimer);
+            phaseChangePending = false;
+            EnterStep(ProgrammingStep::Erasing);
+            break;
+        default:
+            break;
+    }
+}
+
+std::string CProgramming::StatusPrefix() const {
+    return std::to_string(phaseNumber) + " of " + std::to_string(phaseCount) + " ";
+}
+
+void CProgramming::SetStatus(const char* activity) {
+    window->SetText(kStatus, StatusPrefix() + phaseLabel + activity);
+}
+
+void CProgramming::StartStepTimers() {
+    window->SetTimer(kProgressTimer, kProgressMs);
+    window->SetTimer(kWatchdogTimer, kWatchdogMs);
+}
+
+// The erase command follows the bootloader that runs now: from the version bytes that its
+// identification left in the context.
+void CProgramming::SendErase() {
+    int8_t major = sheet.context.bootVersionMajor;
+    int8_t minor = sheet.context.bootVersionMinor;
+    BootloaderLink& link = sheet.link;
+    if (major >= 1 && major <= 98 && minor >= 1) {
+        link.eraseStart = eraseStart;
+        link.eraseEnd = eraseEnd;
+        link.SendCommand(CmdEraseRange, 2, 10000);
+    } else {
+        link.SendCommand(CmdEraseFlash, 2, 10000);
+    }
+}
+
+void CProgramming::OnIdentified() {
+    if (!eraseHeldBack) return;
+    eraseHeldBack = false;
+    if (state == ProgrammingStep::Erasing) SendErase();
+}
+
+void CProgramming::EnterStep(ProgrammingStep step) {
+    if (step == state || state == ProgrammingStep::Failed) return;
+    // A repeated verification reply while the next phase is being prepared would jump the image
+    // that has just been started.
+    if (step == ProgrammingStep::Done && phaseChangePending) return;
+    window->KillTimer(kProgressTimer);
+    window->KillTimer(kWatchdogTimer);
+    eraseHeldBack = false;
+    switch (step) {
+        case ProgrammingStep::Erasing:
+            for (int id : {kEraseCaption, kEraseResult, kProgramCaption, kProgramResult,
+                           kVerifyCaption, kVerifyResult, kClosingMessage})
+                window->Show(id, false);
+            window->Show(kEraseCaption, true);
+            SetStatus("Erasing ...");
+            // After a reconnection the link first carries the device's identification; the erase
+            // waits for it rather than displace it, and the watchdog bounds the wait.
+            if (sheet.connectPage.IdentificationPending())
+                eraseHeldBack = true;
+            else
+                SendErase();
+            StartStepTimers();
+            state = step;
+            break;
+        case ProgrammingStep::Programming:
+            window->SetText(kEraseResult, "OK");
+            window->Show(kEraseResult, true);
+            window->Show(kProgramCaption, true);
+            SetStatus("Programming ...");
+            sheet.link.SendCommand(CmdProgramFlash, 2, 5000);
+            StartStepTimers();
+            state = step;
+            break;
+        case ProgrammingStep::Verifying:
+            window->SetText(kProgramResult, "OK");
+            window->Show(kProgramResult, true);
+            window->Show(kVerifyCaption, true);
+            SetStatus("Verifying ...");
+            sheet.link.SendCommand(CmdReadCrc, 2, 5000);
+            StartStepTimers();
+            state = step;
+            break;
+        case ProgrammingStep::Done:
+            EnterDone();
+            break;
+        case ProgrammingStep::Failed:
+            EnterFailed();
+            break;
+        case ProgrammingStep::Idle:
+            break;
+    }
+}
+
+void CProgramming::EnterDone() {
+    window->SetText(kVerifyResult, "OK");
+    window->Show(kVerifyResult, true);
+    SetStatus("Done");
+    window->SetRange(kProgressBar, 0, 1);
+    window->SetPos(kProgressBar, 1);
+    BootloaderLink& link = sheet.link;
+    switch (phase) {
+        case ImageSlot::Agent:
+            link.SendCommand(CmdJumpToApp, 1, 10);
+            SelectPhase(ImageSlot::Bootloader);
+            window->SetTimer(kNextPhaseTimer, kNextPhaseMs);
+            phaseChangePending = true;
+            break;
+        case ImageSlot::Bootloader:
+            link.SendCommand(CmdJumpToApp, 1, 10);
+            sheet.clock.Sleep(kBootloaderStartMs);
+            SelectPhase(ImageSlot::Firmware);
+            window->SetTimer(kNextPhaseTimer, kNextPhaseMs);
+            phaseChangePending = true;
+            break;
+        default: {
+            window->SetText(kClosingMessage,
+                            "Upgrade was successful. Please press 'Next' to finish the update and "
+                            "start your R-482-6.");
+            window->Show(kClosingMessage, true);
+            sheet.frame.SetWizardButtons(PSWIZB_NEXT);
+            sheet.context.finishStatusText = kSucceeded;
+            sheet.context.finishInfoText = kRunning;
+            state = ProgrammingStep::Done;
+            break;
+        }
+    }
+}
+
+void CProgramming::ShowRowResult(int captionId, int resultId, Colour& colour) {
+    window->Show(captionId, true);
+    colour = kRed;
+    window->SetText(resultId, "FAILED");
+    window->Show(resultId, true);
+    window->Invalidate(resultId);
+}
+
+void CProgramming::OfferHint(const char* hint) {
+    // The hint of the earliest failed step stands.
+    if (sheet.context.finishInfoText.empty()) sheet.context.finishInfoText = hint;
+}
+
+void CProgramming::EnterFailed() {
+    UpgradeContext& context = sheet.context;
+    context.finishStatusText = kNotSucceeded;
+    context.upgradeSucceeded = false;
+    // The failed step and every later one are marked.
+    switch (state) {
+        case ProgrammingStep::Erasing:
+            ShowRowResult(kEraseCaption, kEraseResult, eraseResultColour);
+            OfferHint(kEraseHint);
+            [[fallthrough]];
+        case ProgrammingStep::Programming:
+            ShowRowResult(kProgramCaption, kProgramResult, programResultColour);
+            OfferHint(kProgramHint);
+            [[fallthrough]];
+        case ProgrammingStep::Verifying:
+            ShowRowResult(kVerifyCaption, kVerifyResult, verifyResultColour);
+            OfferHint(kVerifyHint);
+            break;
+        default:
+            break;
+    }
+    window->SetText(
+        kClosingMessage,
+        "Upgrade was not successful. Please press 'Next' to finish and get some hints.");
+    window->Show(kClosingMessage, true);
+    window->SetText(kStatus, phaseLabel + "Error");
+    sheet.frame.SetWizardButtons(PSWIZB_NEXT);
+    window->Enable(kProgressBar, false);
+    window->SetRange(kProgressBar, 0, 1);
+    window->SetPos(kProgressBar, 0);
+    state = ProgrammingStep::Failed;
+}
+
+}  // namespace hexlift
