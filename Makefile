@@ -30,6 +30,9 @@ bench: build
 fuzz: setup
 	tools/run-fuzzers.sh $${FUZZ_SECONDS:-60}
 
+package: build
+	cmake --build $(BUILD) --target package
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 

@@ -1,0 +1,110 @@
+# Linux desktop integration (desktop entry, icons, AppStream metadata) and the Debian package.
+# Included last from the top level, so that every target and install rule of the tree exists.
+include(GNUInstallDirs)
+
+if(NOT TARGET hexlift)
+  message(STATUS "Packaging: no hexlift program in this build, nothing to install or package")
+  return()
+endif()
+
+# The program's version as its users see it; the numeric project version is for the
+# executable's own records.
+set(HEXLIFT_VERSION_TEXT "1.0b9")
+set(HEXLIFT_RELEASE_DATE "2026-12-15")
+set(HEXLIFT_PROJECT_LICENSE "GPL-3.0-or-later")
+set(HEXLIFT_APP_ID "io.hexlift.Hexlift")
+# Software centres need absolute URLs for screenshots; a release points this at the place
+# where it publishes the PNGs that `make screenshots` writes.
+set(HEXLIFT_SCREENSHOT_URL "https://hexlift.invalid/screenshots/${HEXLIFT_VERSION_TEXT}"
+    CACHE STRING "Base URL of the published page screenshots")
+
+set(_pkg ${CMAKE_CURRENT_LIST_DIR})
+set(_art ${PROJECT_SOURCE_DIR}/resources/artwork)
+set(_gen ${PROJECT_BINARY_DIR}/packaging)
+
+install(TARGETS hexlift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${_pkg}/${HEXLIFT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The icon keeps the application id as its name, as the desktop entry asks for it.
+set(_icon_png ${_art}/hexlift-icon.png)
+set(_icon_svg ${_art}/hexlift-icon.svg)
+if(EXISTS ${_icon_png})
+  install(FILES ${_icon_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/96x96/apps
+          RENAME ${HEXLIFT_APP_ID}.png)
+else()
+  message(WARNING "Packaging: ${_icon_png} is missing; the package will have no icon")
+endif()
+if(EXISTS ${_icon_svg})
+  install(FILES ${_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+          RENAME ${HEXLIFT_APP_ID}.svg)
+endif()
+
+# One <screenshot> per page, in wizard order; the first is the one software centres show.
+set(_shots
+    "welcome|The front panel and the firmware versions the program carries"
+    "information|Before the upgrade: how to put the device into its bootloader mode"
+    "connect|The device found, with its versions and the upgrade it needs"
+    "programming|Erasing, programming and verifying the device's flash"
+    "finish|The verdict at the end of the upgrade")
+set(HEXLIFT_SCREENSHOT_ELEMENTS "")
+set(_type " type=\"default\"")
+foreach(_shot IN LISTS _shots)
+  string(REPLACE "|" ";" _shot "${_shot}")
+  list(GET _shot 0 _page)
+  list(GET _shot 1 _caption)
+  string(APPEND HEXLIFT_SCREENSHOT_ELEMENTS
+         "    <screenshot${_type}>\n"
+         "      <caption>${_caption}</caption>\n"
+         "      <image>${HEXLIFT_SCREENSHOT_URL}/${_page}.png</image>\n"
+         "    </screenshot>\n")
+  set(_type "")
+endforeach()
+string(STRIP "${HEXLIFT_SCREENSHOT_ELEMENTS}" HEXLIFT_SCREENSHOT_ELEMENTS)
+set(HEXLIFT_SCREENSHOT_ELEMENTS "    ${HEXLIFT_SCREENSHOT_ELEMENTS}")
+configure_file(${_pkg}/${HEXLIFT_APP_ID}.metainfo.xml.in ${_gen}/${HEXLIFT_APP_ID}.metainfo.xml
+               @ONLY)
+install(FILES ${_gen}/${HEXLIFT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+install(FILES ${_pkg}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/hexlift)
+
+# Debian package: `make package`.
+set(_deb_scripts "")
+foreach(_script IN ITEMS "postinst|configure" "postrm|remove|purge")
+  string(REPLACE "|" ";" _parts "${_script}")
+  list(POP_FRONT _parts HEXLIFT_SCRIPT_NAME)
+  list(JOIN _parts "|" HEXLIFT_SCRIPT_ACTIONS)
+  configure_file(${_pkg}/debian/udev-reload.sh.in ${_gen}/debian/${HEXLIFT_SCRIPT_NAME} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+  list(APPEND _deb_scripts ${_gen}/debian/${HEXLIFT_SCRIPT_NAME})
+endforeach()
+
+string(REPLACE "b" "~b" _deb_version "${HEXLIFT_VERSION_TEXT}") # a beta sorts before 1.0
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME hexlift)
+set(CPACK_PACKAGE_VENDOR "The Hexlift developers")
+set(CPACK_PACKAGE_VERSION ${HEXLIFT_VERSION_TEXT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware upgrader for the R-482-6 trigger sequencer")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A small wizard that brings an R-482-6 trigger sequencer up to date over USB.\n"
+    "It finds the device in its bootloader mode, reads which bootloader and firmware\n"
+    "it carries, then erases, programs and verifies its flash with the firmware built\n"
+    "into the program. The package includes a udev rule that gives the logged-in user\n"
+    "access to the device's bootloader.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_VERSION ${_deb_version})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Hexlift developers <maintainers@hexlift.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+# The libraries (Qt 6 Widgets, hidapi with hidraw, the C++ runtime) come from the binary;
+# the fonts are loaded by name at run time, so no library link reveals them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_deb_scripts})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+include(CPack)
