@@ -23,7 +23,7 @@ struct FlashImage {
 };
 
 class HexImage {
-public:
+  public:
     // Looks up resource type "Textfile" with this id among the embedded texts and loads it.
     HexImage(uint32_t resourceId, FlashImage& flashImage);
     // Loads the given text as if it were resource resourceId (tests, fuzzing).
@@ -45,7 +45,13 @@ public:
     std::string version;
     std::string system;
     std::string manufacturer;
-    // (private state: the text stream, currentLine, ...)
+
+  private:
+    void Parse(FlashImage& flashImage);
+    void ReadInfoText(const FlashImage& flashImage);
+
+    std::istringstream textStream;  // a private copy of the text; records are read from it
+    std::string currentLine;
 };
 
 // The info-text token rule: white-space separated tokens; "Version=", "System=" and

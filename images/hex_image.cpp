@@ -1,0 +1,144 @@
+// Loads one Intel HEX text: counts its lines, parses it into the flash scratch image for the range
+// and CRC the device will report after programming, and hands its records out one at a time.
+#include "images/hex_image.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "link/frame_codec.h"
+
+namespace hexlift {
+
+namespace {
+
+constexpr uint32_t kBootloaderResourceId = 161;
+constexpr std::string_view kBootloaderVersion = "1.2";  // the bootloader image holds no info text
+constexpr uint32_t kPhysicalToDevice = 0x80000000;
+constexpr uint8_t kRecordData = 0x00;
+constexpr uint8_t kRecordSegmentAddress = 0x02;
+constexpr uint8_t kRecordLinearAddress = 0x04;
+constexpr uint16_t kRecordHeaderBytes = 4;  // count, address high, address low, type
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The leading hexadecimal digits of one or two characters; none gives 0.
+uint8_t PairValue(std::string_view pair) {
+    const int high = HexDigit(pair[0]);
+    if (high < 0) return 0;
+    const int low = pair.size() > 1 ? HexDigit(pair[1]) : -1;
+    return static_cast<uint8_t>(low < 0 ? high : high * 16 + low);
+}
+
+}  // namespace
+
+HexImage::HexImage(uint32_t resourceId, FlashImage& flashImage)
+    : HexImage(resourceId, FindResource("Textfile", resourceId), flashImage) {}
+
+HexImage::HexImage(uint32_t resourceId, std::string_view text, FlashImage& flashImage)
+    : resourceId(resourceId) {
+    textStream.str(std::string(text.substr(0, text.find('\0'))));
+    while (std::getline(textStream, currentLine)) {
+        ++lineCount;
+    }
+    Parse(flashImage);
+}
+
+uint16_t HexImage::ReadRecord(uint8_t* record) {
+    if (!std::getline(textStream, currentLine)) return 0;
+    if (currentLine.empty() || currentLine[0] != ':') return 0;
+
+    std::string_view digits(currentLine);
+    digits.remove_prefix(1);
+    // The texts end their lines with CR LF; a line without the CR keeps all its digits.
+    if (!digits.empty() && digits.back() == '\r') digits.remove_suffix(1);
+
+    // A colon alone, or more digits than the longest record holds, is no record: nothing is
+    // written, and the reading ends there as at any other line that is not a record.
+    const size_t count = (digits.size() + 1) / 2;
+    if (count == 0 || count > kMaxRecordBytes) return 0;
+
+    for (size_t i = 0; i < count; ++i) {
+        record[i] = PairValue(digits.substr(2 * i, 2));
+    }
+    ++recordsRead;
+    return static_cast<uint16_t>(count);
+}
+
+bool HexImage::Rewind() {
+    textStream.clear();
+    textStream.seekg(0);
+    recordsRead = 0;
+    return true;
+}
+
+void HexImage::Parse(FlashImage& flashImage) {
+    // Gaps between records count in the CRC as the erased flash they will be on the device.
+    std::fill(flashImage.bytes.begin(), flashImage.bytes.end(), 0xFF);
+    Rewind();
+
+    uint32_t upper = 0;
+    uint32_t low = 0xFFFFFFFF;
+    uint32_t high = 0;
+    std::array<uint8_t, kMaxRecordBytes> record{};
+    for (uint16_t count; (count = ReadRecord(record.data())) != 0;) {
+        // A record shorter than its own fields say is left out: its missing bytes would be
+        // whatever the buffer held from an earlier record.
+        if (count < kRecordHeaderBytes) continue;
+        const uint8_t n = record[0];
+        const uint32_t offset = record[1] << 8 | record[2];
+        const uint8_t type = record[3];
+        const uint8_t* data = record.data() + kRecordHeaderBytes;
+        const bool hasAddressWord = count >= kRecordHeaderBytes + 2;
+        if (type == kRecordData) {
+            if (count < kRecordHeaderBytes + n) continue;
+            const uint32_t address = (upper + offset) | kPhysicalToDevice;
+            // Boot flash, and anything else outside the scratch image, is streamed but not part
+            // of the program-flash range.
+            if (address < kFlashBase || address >= kBootFlashBase ||
+                address + n > kFlashBase + kFlashSize) {
+                continue;
+            }
+            std::copy(data, data + n, flashImage.bytes.begin() + (address - kFlashBase));
+            low = std::min(low, address);
+            high = std::max(high, address + n);
+        } else if (type == kRecordSegmentAddress) {
+            if (hasAddressWord) upper = (data[0] * 256u + data[1]) * 16u;
+        } else if (type == kRecordLinearAddress) {
+            if (hasAddressWord) upper = (data[0] * 256u + data[1]) * 65536u;
+        } else {
+            upper = 0;
+        }
+    }
+
+    // Without a data record in program flash there is no range to check.
+    if (low <= high) {
+        startAddress = low - low % 4;
+        // The end gets its remainder modulo 4 added once, not rounded up to a multiple of 4 (the
+        // images carried all end on one); the range never reaches past the end of program flash.
+        const uint32_t end = std::min(high + high % 4, kFlashBase + kFlashSize);
+        length = end - startAddress;
+        crc = Crc16(flashImage.bytes.data() + (startAddress - kFlashBase), length);
+    }
+    ReadInfoText(flashImage);
+}
+
+void HexImage::ReadInfoText(const FlashImage& flashImage) {
+    if (resourceId == kBootloaderResourceId) {
+        version = kBootloaderVersion;
+        return;
+    }
+    const size_t offset = kInfoTextAddress - kFlashBase;
+    const char* text = reinterpret_cast<const char*>(flashImage.bytes.data()) + offset;
+    const size_t room = flashImage.bytes.size() - offset;
+    const void* nul = std::memchr(text, 0, room);
+    infoText.assign(text, nul ? static_cast<const char*>(nul) - text : room);
+    ApplyInfoTokens(infoText, version, system, manufacturer);
+}
+
+}  // namespace hexlift

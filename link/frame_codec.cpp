@@ -1,0 +1,76 @@
+// SOH message CRC EOT with DLE escaping. The decoder works in place in rxFrame and keeps the
+// escape flag across chunks, because a DLE may end one HID report and its byte start the next.
+#include "link/frame_codec.h"
+
+namespace hexlift {
+
+namespace {
+
+// A frame's content is abandoned once it reaches this length, so a store never passes index 997.
+constexpr uint16_t kRxOverflow = 998;
+
+bool IsControl(uint8_t b) {
+    return b == kSoh || b == kEot || b == kDle;
+}
+
+}  // namespace
+
+void EncodeFrame(uint8_t* message, size_t n, uint8_t* txFrame, uint16_t& txLength) {
+    const uint16_t crc = Crc16(message, n);
+    message[n] = static_cast<uint8_t>(crc & 0xFF);
+    message[n + 1] = static_cast<uint8_t>(crc >> 8);
+
+    // The messages the link builds stay far below the buffer; a longer one is not sent at all
+    // rather than cut off or written past txFrame.
+    size_t length = 0;
+    txFrame[length++] = kSoh;
+    for (size_t i = 0; i < n + 2; ++i) {
+        const uint8_t b = message[i];
+        if (length + (IsControl(b) ? 2 : 1) + 1 > kFrameBufferSize) {
+            txLength = 0;
+            return;
+        }
+        if (IsControl(b)) {
+            txFrame[length++] = kDle;
+        }
+        txFrame[length++] = b;
+    }
+    txFrame[length++] = kEot;
+    txLength = static_cast<uint16_t>(length);
+}
+
+void FrameDecoder::DecodeBytes(const uint8_t* chunk, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (rxComplete) {
+            return;
+        }
+        if (rxLength >= kRxOverflow) {
+            rxLength = 0;
+        }
+        const uint8_t b = chunk[i];
+        if (!rxEscape) {
+            if (b == kSoh) {
+                rxLength = 0;
+                continue;
+            }
+            if (b == kDle) {
+                rxEscape = 1;
+                continue;
+            }
+            if (b == kEot) {
+                if (rxLength > 2) {
+                    const uint16_t received =
+                        static_cast<uint16_t>(rxFrame[rxLength - 2] | rxFrame[rxLength - 1] << 8);
+                    if (Crc16(rxFrame, rxLength - 2) == received) {
+                        rxComplete = 1;
+                    }
+                }
+                continue;
+            }
+        }
+        rxFrame[rxLength++] = b;
+        rxEscape = 0;
+    }
+}
+
+}  // namespace hexlift
