@@ -28,6 +28,32 @@ TEST(Crc16, MatchesKnownValues) {
     }
 }
 
+// The definition, one bit at a time.
+uint16_t Crc16Bitwise(const uint8_t* bytes, size_t count) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= static_cast<uint16_t>(bytes[i] << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+        }
+    }
+    return crc;
+}
+
+TEST(Crc16, AgreesWithTheBitwiseDefinitionAtShortAndLongLengths) {
+    Bytes bytes(0x10003);
+    uint32_t state = 1;
+    for (uint8_t& b : bytes) {
+        state = state * 1664525 + 1013904223;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    std::vector<size_t> lengths = {1023, 1024, 1025, 4099, 0xFA00, bytes.size()};
+    for (size_t n = 0; n < 600; ++n) lengths.push_back(n);
+    for (size_t n : lengths) {
+        ASSERT_EQ(Crc16(bytes.data(), n), Crc16Bitwise(bytes.data(), n)) << n << " bytes";
+    }
+}
+
 Bytes Encode(Bytes message) {
     message.resize(message.size() + 2);
     uint8_t txFrame[kFrameBufferSize];

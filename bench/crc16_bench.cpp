@@ -1,0 +1,45 @@
+// Crc16's nibble table against the plain bit-by-bit loop it replaces, over an image-sized range.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "link/frame_codec.h"
+
+namespace {
+
+uint16_t Crc16Bitwise(const uint8_t* bytes, size_t count) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= static_cast<uint16_t>(bytes[i] << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+        }
+    }
+    return crc;
+}
+
+std::vector<uint8_t> Range(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t state = 0x12345678;
+    for (uint8_t& b : bytes) {
+        state = state * 1664525 + 1013904223;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
+template <uint16_t (*crc)(const uint8_t*, size_t)>
+void BM_Crc(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = Range(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(crc(bytes.data(), bytes.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+// 0xFA00 is the firmware image's CRC range.
+BENCHMARK(BM_Crc<hexlift::Crc16>)->Name("BM_Crc16")->Arg(0xFA00);
+BENCHMARK(BM_Crc<Crc16Bitwise>)->Name("BM_Crc16Bitwise")->Arg(0xFA00);
+
+}  // namespace

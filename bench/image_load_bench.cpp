@@ -1,0 +1,20 @@
+// What the link's construction costs at start-up: three fills of the scratch image, three parses
+// and three CRCs, in the link's order, into one scratch image as the link holds it.
+#include <benchmark/benchmark.h>
+
+#include "images/hex_image.h"
+
+namespace {
+
+void BM_ConstructImages(benchmark::State& state) {
+    hexlift::FlashImage flashImage;
+    for (auto _ : state) {
+        hexlift::HexImage firmware(155, flashImage);
+        hexlift::HexImage bootloader(161, flashImage);
+        hexlift::HexImage agent(157, flashImage);
+        benchmark::DoNotOptimize(firmware.crc + bootloader.crc + agent.crc);
+    }
+}
+BENCHMARK(BM_ConstructImages)->Unit(benchmark::kMillisecond);
+
+}  // namespace
