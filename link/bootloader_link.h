@@ -35,7 +35,7 @@ inline constexpr uint32_t WM_BOOT_TIMEOUT = WM_USER + 2;
 // Stands for notifyWindow. Called on the worker thread; an implementation copies what it needs
 // and posts the event to the user-interface thread's queue, in call order, without waiting.
 class BootEventSink {
-public:
+  public:
     virtual ~BootEventSink() = default;
     // WM_BOOT_REPLY: the reply's command code and its payload (the bytes after the code, CRC
     // excluded). payload is valid only during the call.
@@ -45,7 +45,7 @@ public:
 };
 
 class BootloaderLink {
-public:
+  public:
     BootloaderLink(HidBackend& backend, Clock& clock, WorkerRunner& runner);
     ~BootloaderLink();  // StopWorker, then the device, then the images agent, bootloader, firmware
 
@@ -70,8 +70,51 @@ public:
     HexImage* currentImage;
     HidDevice hid;
 
-    // (private: txMessage, txFrame, txLength, decoder, attemptsLeft, currentCommand, ...,
-    //  RunWorker, ReceiveStep, TransmitStep, DispatchReply)
+  private:
+    struct WorkerSession;  // the fence between a worker and the link; see bootloader_worker.cpp
+
+    bool SendCommandLocked(uint8_t command, uint16_t attempts, uint16_t timeout);
+    size_t BuildProgramBatch();
+    static void RunWorker(BootloaderLink* link, const std::shared_ptr<WorkerSession>& session);
+    void ReceiveStep(BootEventSink* sink);
+    void TransmitStep();
+    bool DispatchReply();
+    void TransmitPendingJump();
+    uint16_t ClaimTransmission();
+    void Transmit(uint16_t length, uint16_t timeout);
+    void Revoke(WorkerSession& session);
+
+    Clock& clock;
+    WorkerRunner& runner;
+    // The running worker's session, or none.
+    std::shared_ptr<WorkerSession> workerThread;
+
+    // The command side, shared by SendCommand (either thread) and the worker's steps. GetProgress
+    // reads the three atomics without taking the mutex.
+    std::mutex commandMutex;
+    uint8_t txMessage[kFrameBufferSize] = {};
+    uint8_t txFrame[kFrameBufferSize] = {};
+    uint16_t txLength = 0;
+    std::atomic<uint16_t> attemptsLeft{0};
+    std::atomic<uint8_t> currentCommand{0};
+    std::atomic<uint16_t> attemptLimit{0};
+    uint16_t timeoutMs = 0;
+    uint8_t firstRecord = 1;
+    // A record read from currentImage that did not fit the batch being built; it opens the next.
+    uint8_t heldRecord[kMaxRecordBytes] = {};
+    uint16_t heldLength = 0;
+    bool imageEnded = false;
+
+    // The worker's own side.
+    FrameDecoder decoder;
+    uint32_t awaitingReply = 0;
+    uint8_t timeoutPending = 0;
+    uint32_t retryDeadline = 0;
+    uint8_t rxChunk[64] = {};
+    uint8_t txCopy[kFrameBufferSize] = {};
+
+    std::atomic<uint8_t> stopRequested{0};
+    std::atomic<uint8_t> threadExited{0};
 };
 
 }  // namespace hexlift

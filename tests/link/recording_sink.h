@@ -1,0 +1,59 @@
+#pragma once
+// Stands for the Connect page's window in the link's tests: records each event with the tick
+// count at which the worker posted it.
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+#include "link/bootloader_link.h"
+#include "platform/clock.h"
+
+namespace hexlift::test {
+
+struct BootEvent {
+    uint32_t message;  // WM_BOOT_REPLY or WM_BOOT_TIMEOUT
+    uint8_t command;
+    std::vector<uint8_t> payload;
+    uint32_t at;
+    bool operator==(const BootEvent& other) const {
+        return message == other.message && command == other.command && payload == other.payload;
+    }
+    friend void PrintTo(const BootEvent& event, std::ostream* out) {
+        *out << (event.message == WM_BOOT_REPLY ? "reply " : "timeout ") << int(event.command)
+             << " [" << event.payload.size() << " bytes] @" << event.at;
+    }
+};
+
+class RecordingSink final : public BootEventSink {
+  public:
+    explicit RecordingSink(Clock& clock) : clock(clock) {}
+
+    void PostBootReply(uint8_t command, const uint8_t* payload, uint16_t count) override {
+        std::lock_guard lock(mutex);
+        events.push_back({WM_BOOT_REPLY, command, std::vector<uint8_t>(payload, payload + count),
+                          clock.TickCount()});
+    }
+    void PostBootTimeout(uint8_t command) override {
+        std::lock_guard lock(mutex);
+        events.push_back({WM_BOOT_TIMEOUT, command, {}, clock.TickCount()});
+    }
+    std::vector<BootEvent> Events() {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+
+  private:
+    Clock& clock;
+    std::mutex mutex;
+    std::vector<BootEvent> events;
+};
+
+inline BootEvent Reply(uint8_t command, std::vector<uint8_t> payload = {}) {
+    return {WM_BOOT_REPLY, command, std::move(payload), 0};
+}
+inline BootEvent Timeout(uint8_t command) {
+    return {WM_BOOT_TIMEOUT, command, {}, 0};
+}
+
+}  // namespace hexlift::test
