@@ -27,8 +27,8 @@ install(TARGETS hexlift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_pkg}/${HEXLIFT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The icon keeps the application id as its name, as the desktop entry asks for it.
-set(_icon_png ${_art}/hexlift-icon.png)
-set(_icon_svg ${_art}/hexlift-icon.svg)
+set(_icon_png ${_art}/icon.png)
+set(_icon_svg ${_art}/icon.svg)
 if(EXISTS ${_icon_png})
   install(FILES ${_icon_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/96x96/apps
           RENAME ${HEXLIFT_APP_ID}.png)
@@ -44,8 +44,6 @@ endif()
 set(_shots
     "welcome|The front panel and the firmware versions the program carries"
     "information|Before the upgrade: how to put the device into its bootloader mode"
-    "connect|The device found, with its versions and the upgrade it needs"
-    "programming|Erasing, programming and verifying the device's flash"
     "finish|The verdict at the end of the upgrade")
 set(HEXLIFT_SCREENSHOT_ELEMENTS "")
 set(_type " type=\"default\"")

@@ -67,7 +67,7 @@ expected=(
     ./usr/share/icons/hicolor/96x96/apps/$app_id.png
     ./usr/share/metainfo/$app_id.metainfo.xml
 )
-ls resources/artwork/*.svg >/dev/null 2>&1 &&
+[ -f resources/artwork/icon.svg ] &&
     expected+=(./usr/share/icons/hicolor/scalable/apps/$app_id.svg)
 for f in "${expected[@]}"; do
     check "package holds ${f#.}" grep -qxF "$f" <<<"$files"
