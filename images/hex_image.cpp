@@ -79,7 +79,7 @@ bool HexImage::Rewind() {
 
 void HexImage::Parse(FlashImage& flashImage) {
     // Gaps between records count in the CRC as the erased flash they will be on the device.
-    std::fill(flashImage.bytes.begin(), flashImage.bytes.end(), 0xFF);
+    std::memset(flashImage.bytes.data(), 0xFF, flashImage.bytes.size());
     Rewind();
 
     uint32_t upper = 0;
