@@ -114,7 +114,10 @@ void BootloaderLink::ReceiveStep(BootEventSink* sink) {
         {
             std::lock_guard lock(commandMutex);
             awaitingReply = 0;
-            attemptsLeft = 0;
+            // A frame ends the attempts of the command on the wire, whatever code it carries. A
+            // command given since then and not yet sent cannot be what it answers: it stays
+            // pending and goes out in this pass rather than vanishing without an event.
+            if (attemptsLeft != attemptLimit) attemptsLeft = 0;
             decoder.rxComplete = 0;
             report = DispatchReply();
         }

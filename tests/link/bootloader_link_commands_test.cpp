@@ -197,6 +197,22 @@ TEST_F(LinkTest, RepliesOfAnyCodeAndShapeKeepTheLinkInStep) {
     }
 }
 
+TEST_F(LinkTest, ReplyToAnEarlierCommandLeavesAPendingOneToGoOut) {
+    Connect();
+    device.respond = [&](const uint8_t* message, size_t) {
+        if (message[0] == CmdEraseFlash)
+            scheduler.After(300, [this] { QueueReply(CmdEraseFlash, {}); });
+        if (message[0] == CmdReadBootInfo) QueueReply(CmdReadBootInfo, {1, 2});
+    };
+    ASSERT_TRUE(link.SendCommand(CmdEraseFlash, 2, 10000));
+    scheduler.RunFor(250);  // the erase is on the wire and awaited
+    ASSERT_TRUE(link.SendCommand(CmdReadBootInfo, 30, 200));
+    scheduler.RunFor(1000);
+    EXPECT_EQ(SentCodes(), Bytes({2, 1}));
+    EXPECT_EQ(sink->Events(),
+              (std::vector<BootEvent>{Reply(CmdEraseFlash), Reply(CmdReadBootInfo, {1, 2})}));
+}
+
 struct LateCase {
     const char* name;
     uint32_t replyAfterLastSend;

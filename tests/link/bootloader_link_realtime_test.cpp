@@ -1,0 +1,81 @@
+// The link on a real worker thread in real time: the page's command sequence while the progress
+// is polled and commands are handed over, the way the user-interface thread does it. Run under
+// ThreadSanitizer (label realtime).
+#include <gtest/gtest.h>
+
+#include "link/bootloader_link.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/thread_runner.h"
+#include "tests/link/fake_hid.h"
+#include "tests/link/recording_sink.h"
+
+namespace hexlift::test {
+namespace {
+
+bool WaitFor(Clock& clock, const std::function<bool()>& done, uint32_t maxMs) {
+    uint32_t start = clock.TickCount();
+    while (!done()) {
+        if (clock.TickCount() - start > maxMs) return false;
+        clock.Sleep(2);
+    }
+    return true;
+}
+
+TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
+    RealClock clock;
+    ThreadRunner runner;
+    FakeHid device(clock);
+    // Set before the worker starts and left alone while it runs.
+    device.respond = [&device](const uint8_t* message, size_t) {
+        switch (message[0]) {
+            case CmdReadBootInfo:
+                device.Reply(CmdReadBootInfo, {1, 2});
+                break;
+            case CmdJumpToApp:
+                break;
+            default:
+                device.Reply(message[0]);
+        }
+    };
+    auto sink = std::make_shared<RecordingSink>(clock);
+    BootloaderLink link(device, clock, runner);
+    link.currentImage = &link.firmwareImage;
+    ASSERT_TRUE(link.hid.OpenDevice({}));
+    link.notifyWindow = sink;
+    link.StartWorker();
+
+    const uint8_t sequence[] = {CmdReadBootInfo, CmdEraseRange, CmdProgramFlash, CmdReadCrc};
+    std::vector<BootEvent> expected;
+    for (uint8_t command : sequence) {
+        ASSERT_TRUE(link.SendCommand(command, 2, 5000));
+        expected.push_back(command == CmdReadBootInfo ? Reply(command, {1, 2}) : Reply(command));
+        int32_t lastDone = 0;
+        ASSERT_TRUE(WaitFor(
+            clock,
+            [&] {
+                int32_t done = 0, total = 0;
+                link.GetProgress(done, total);
+                EXPECT_GE(done, command == CmdProgramFlash ? lastDone : 0);
+                lastDone = done;
+                return sink->Events().size() == expected.size();
+            },
+            5000));
+    }
+    EXPECT_EQ(sink->Events(), expected);
+    int32_t done = 0, total = 0;
+    link.GetProgress(done, total);
+    EXPECT_EQ(done, 2);  // CmdReadCrc: answered
+    // The jump handed over and the stop at once, as between two phases.
+    ASSERT_TRUE(link.SendCommand(CmdJumpToApp, 1, 10));
+    uint32_t before = clock.TickCount();
+    link.StopWorker();
+    EXPECT_GE(clock.TickCount() - before, 1000u);
+    auto sent = device.SentFrames();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().message, std::vector<uint8_t>{CmdJumpToApp});
+    // 1 + 1 + the firmware's 3931 records in batches of eleven + 1 + the jump.
+    EXPECT_EQ(sent.size(), 1u + 1u + (3931u + 10u) / 11u + 1u + 1u);
+}
+
+}  // namespace
+}  // namespace hexlift::test
