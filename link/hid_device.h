@@ -36,6 +36,9 @@ public:
     int32_t connected = 0;
     bool accessDenied = false;
     char devicePath[500] = {};
+
+private:
+    HidBackend& backend;
 };
 
 }  // namespace hexlift
