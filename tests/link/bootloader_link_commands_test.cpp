@@ -1,4 +1,5 @@
 // Messages per command code, attempts and time-outs, replies and their events.
+#include <algorithm>
 #include <random>
 
 #include "tests/link/link_fixture.h"
@@ -132,8 +133,8 @@ TEST_F(LinkTest, ReplyReachesTheSinkWithItsTrueCount) {
         SCOPED_TRACE(payload.size());
         // Built by hand: the longest content the decoder accepts (997 bytes) may not fit the host's
         // frame buffer once escaped.
-        Bytes content = {CmdReadBootInfo};
-        content.insert(content.end(), payload.begin(), payload.end());
+        Bytes content(1 + payload.size(), CmdReadBootInfo);
+        std::copy(payload.begin(), payload.end(), content.begin() + 1);
         uint16_t crc = Crc16(content.data(), content.size());
         content.push_back(uint8_t(crc));
         content.push_back(uint8_t(crc >> 8));
