@@ -1,0 +1,79 @@
+#pragma once
+// A whole wizard on the headless frame, the deterministic scheduler and the device simulator: the
+// product's own pages, link, codec and images against a simulated R-482-6, in virtual time.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/hexlift_sheet.h"
+#include "frame/headless/headless_frame.h"
+#include "platform/sim/sim_scheduler.h"
+#include "sim/sim_device.h"
+#include "sim/sim_hid_backend.h"
+
+namespace hexlift::scenario {
+
+// The status, info and result texts the pages showed, each time one of them changed.
+struct Transcript {
+    std::vector<std::string> connectStatus;
+    std::vector<std::string> connectInfo;
+    std::vector<std::string> programmingStatus;
+};
+
+// An Intel HEX text (CR LF, extended linear address records, 16-byte data records, EOF record)
+// holding bytes at a physical address.
+std::string HexText(uint32_t address, const std::vector<uint8_t>& bytes);
+// An application image whose only content is its info text at 0x1D008000.
+std::string ApplicationWithInfo(const std::string& infoText);
+std::string EmbeddedText(uint32_t resourceId);
+
+// Typical timing of a full-speed device with a small microcontroller's flash.
+SimTiming TypicalTiming();
+
+class Rig {
+  public:
+    explicit Rig(uint64_t seed = 1);
+    ~Rig();
+
+    // Starting states of the device.
+    void OldBootloader();      // bootloader 1.1 with an older firmware: full upgrade
+    void OlderFirmware();      // bootloader 1.2 with an older firmware: firmware only
+    void AgentRunning();       // an interrupted upgrade left the agent running: resume
+    void EverythingCurrent();  // bootloader 1.2 with the current firmware: nothing to do
+
+    // A new wizard on the same device (the previous one must have ended or been torn down).
+    void NewWizard();
+    // Welcome → information (box ticked) → connect page.
+    void ToConnectPage();
+    // Runs until the connect page enables Next; false if it did not within maxMs.
+    bool WaitConnected(uint32_t maxMs = 30000);
+    // From the connected connect page: Next, then run until the programming page enables Next.
+    bool RunProgramming(uint32_t maxMs = 200000);
+    // Next to the finish page (from whichever page enables it).
+    void ToFinishPage();
+    // Runs until done() or maxMs; records the transcript as it goes.
+    bool RunUntil(const std::function<bool()>& done, uint32_t maxMs);
+
+    // Whole runs.
+    bool RunWholeWizard();  // to the finish page; true if it got there
+
+    // Observation.
+    std::vector<uint8_t> CommandCodes();
+    int Count(uint8_t command);
+    bool FlashHolds(const HexImage& image);
+    bool Upgraded();  // bootloader's and firmware's ranges hold the embedded images
+    std::string Text(WizardPage& page, int id);
+
+    SimScheduler loop;
+    SimDevice device;
+    SimHidBackend hid;
+    std::unique_ptr<HeadlessFrame> frame;
+    std::unique_ptr<CHexliftSheet> sheet;
+    Transcript transcript;
+
+  private:
+    void Record();
+};
+
+}  // namespace hexlift::scenario
