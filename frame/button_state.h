@@ -1,0 +1,32 @@
+#pragma once
+// What a posted wizard-button request does to the classic wizard's buttons. Both frames apply
+// requests through this, so a test of the headless frame speaks for the desktop too.
+#include <cstdint>
+
+#include "frame/frame.h"
+
+namespace hexlift {
+
+// Back is always shown (enabled only by its bit), Finish is shown in place of Next when asked,
+// Cancel stays enabled whatever the bits say, and there is never a Help button.
+struct WizardButtonState {
+    bool backEnabled = false;
+    bool nextShown = true;
+    bool nextEnabled = false;
+    bool finishShown = false;
+    bool finishEnabled = false;
+    bool cancelEnabled = true;
+    bool helpShown = false;
+};
+
+constexpr WizardButtonState ButtonsForRequest(uint32_t flags) {
+    WizardButtonState state;
+    state.backEnabled = flags & PSWIZB_BACK;
+    state.finishShown = flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH);
+    state.finishEnabled = flags & PSWIZB_FINISH;
+    state.nextShown = !state.finishShown;
+    state.nextEnabled = state.nextShown && (flags & PSWIZB_NEXT);
+    return state;
+}
+
+}  // namespace hexlift

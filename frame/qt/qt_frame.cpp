@@ -1,0 +1,269 @@
+#include "frame/qt/qt_frame.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "frame/dialog_units.h"
+#include "frame/qt/cp1252.h"
+#include "frame/qt/page_window.h"
+#include "frame/qt/screenshot.h"
+#include "frame/qt/wizard_dialog.h"
+
+namespace hexlift {
+
+namespace {
+
+constexpr const char* kProductName = "R482 Upgrader";
+constexpr const char* kVersionText = "1.0b9";
+
+// The program reads no command line: Qt gets the program's name and nothing else.
+int applicationArgc = 1;
+char applicationName[] = "hexlift";
+char* applicationArgv[] = {applicationName, nullptr};
+
+// The classic desktop scheme: a grey dialog face with white and dark grey bevels.
+QPalette ClassicPalette() {
+    QPalette palette(QColor(0xD4, 0xD0, 0xC8));
+    palette.setColor(QPalette::Light, Qt::white);
+    palette.setColor(QPalette::Midlight, QColor(0xD4, 0xD0, 0xC8));
+    palette.setColor(QPalette::Mid, QColor(0xA0, 0xA0, 0xA0));
+    palette.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::Shadow, QColor(0x40, 0x40, 0x40));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(0x0A, 0x24, 0x6A));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x00, 0x00, 0xFF));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    return palette;
+}
+
+}  // namespace
+
+struct QtFrame::Impl {
+    explicit Impl(QtFrame& owner) : frame(owner) {
+        if (!QApplication::instance())
+            application = std::make_unique<QApplication>(applicationArgc, applicationArgv);
+        QApplication::setStyle("Windows");  // the platform's classic look, in its colours
+        QApplication::setPalette(ClassicPalette());
+        QApplication::setApplicationName(kProductName);
+        QApplication::setApplicationVersion(kVersionText);
+        QApplication::setDesktopFileName("hexlift");
+        QApplication::setWindowIcon(QIcon(":/hexlift/icon128.png"));
+        events = std::make_unique<QObject>();
+        dialog = std::make_unique<WizardDialog>();
+        dialog->onNext = [this] { GoNext(); };
+        dialog->onFinish = [this] {
+            if (running) frame.EndWizard();
+        };
+        dialog->onCancel = [this] {
+            if (!running) return;
+            if (frame.onCancel)
+                frame.onCancel();
+            else
+                frame.EndWizard();
+        };
+    }
+    ~Impl() {
+        windows.clear();  // page widgets before the window that holds them
+    }
+
+    QtPageWindow& EnsureWindow(WizardPage& page) {
+        auto& slot = windows[&page];
+        if (!slot) {
+            slot = std::make_unique<QtPageWindow>(
+                dialog->PageArea(), page,
+                [this, &page](int x, int y, Qt::KeyboardModifiers modifiers) {
+                    clickModifiers = modifiers;
+                    page.OnLButtonDown(x, y);
+                    clickModifiers.reset();
+                });
+            page.window = slot.get();
+            page.OnInitDialog();
+        }
+        return *slot;
+    }
+
+    void Activate(WizardPage& page) {
+        if (!running) return;
+        QtPageWindow& window = EnsureWindow(page);
+        if (!page.OnSetActive()) return;
+        if (current && current != &page && windows.count(current))
+            windows[current]->Widget()->hide();
+        window.Widget()->show();
+        current = &page;
+        dialog->setWindowTitle(FromCp1252(page.Template().caption));
+    }
+
+    void GoNext() {
+        if (!running) return;
+        auto it = std::find(pages.begin(), pages.end(), current);
+        if (it != pages.end() && std::next(it) != pages.end()) Activate(**std::next(it));
+    }
+
+    void DestroyWindow(const WizardPage& page) {
+        auto it = windows.find(&page);
+        if (it == windows.end()) return;
+        it->second->Detach();
+        const_cast<WizardPage&>(page).window = nullptr;
+        windows.erase(it);
+    }
+
+    QtFrame& frame;
+    std::unique_ptr<QApplication> application;
+    std::unique_ptr<QObject> events;  // receives the posted events
+    std::unique_ptr<WizardDialog> dialog;
+    std::map<const WizardPage*, std::unique_ptr<QtPageWindow>> windows;
+    std::vector<WizardPage*> pages;
+    WizardPage* current = nullptr;
+    bool started = false;
+    bool running = false;
+    std::optional<Qt::KeyboardModifiers> clickModifiers;
+};
+
+QtFrame::QtFrame() : impl(std::make_unique<Impl>(*this)) {}
+
+QtFrame::~QtFrame() = default;
+
+void QtFrame::AddPage(WizardPage& page) {
+    impl->pages.push_back(&page);
+}
+
+void QtFrame::RemovePage(WizardPage& page) {
+    auto& pages = impl->pages;
+    auto it = std::find(pages.begin(), pages.end(), &page);
+    if (it == pages.end() || &page == impl->current) return;
+    pages.erase(it);
+    impl->DestroyWindow(page);
+}
+
+void QtFrame::SetWizardButtons(uint32_t flags) {
+    Post([this, flags] { impl->dialog->ApplyButtons(ButtonsForRequest(flags)); });
+}
+
+bool QtFrame::AskYesNo(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Question, FromCp1252(caption), FromCp1252(text),
+                    QMessageBox::Yes | QMessageBox::No, impl->dialog.get());
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtFrame::EndWizard() {
+    if (!impl->running) return;
+    impl->running = false;
+    // The page windows go with the modal run: no timer fires and no handler runs after this.
+    while (!impl->windows.empty()) impl->DestroyWindow(*impl->windows.begin()->first);
+    impl->current = nullptr;
+    impl->dialog->done(QDialog::Rejected);
+}
+
+void QtFrame::DefaultDeviceChange(uint32_t) {
+    // The platform's own handling of a device notification changes nothing that this program
+    // shows or keeps.
+}
+
+void QtFrame::Post(std::function<void()> fn) {
+    // Queued to the user-interface thread's event queue, behind what is already there; safe from
+    // the worker thread. Nothing posted runs once the wizard has ended.
+    QMetaObject::invokeMethod(
+        impl->events.get(),
+        [this, fn = std::move(fn)] {
+            if (impl->running) fn();
+        },
+        Qt::QueuedConnection);
+}
+
+bool QtFrame::ShiftKeyDown() {
+    // While a click is handled, the key state that came with it; otherwise the state as the
+    // user-interface thread last learnt it.
+    Qt::KeyboardModifiers modifiers =
+        impl->clickModifiers.value_or(QGuiApplication::keyboardModifiers());
+    return modifiers & Qt::ShiftModifier;
+}
+
+void QtFrame::RunModal() {
+    Start();
+    if (impl->running) impl->dialog->exec();
+    EndWizard();
+}
+
+void QtFrame::Start() {
+    if (impl->started || impl->pages.empty()) return;
+    impl->started = impl->running = true;
+    QSize size;
+    for (WizardPage* page : impl->pages) {
+        const DialogTemplate& dialog = page->Template();
+        size = size.expandedTo(
+            QSize(DialogUnitsToPixelsX(dialog.cx), DialogUnitsToPixelsY(dialog.cy)));
+    }
+    impl->dialog->SetPageSize(size);
+    impl->Activate(*impl->pages.front());
+    impl->dialog->show();
+}
+
+void QtFrame::Activate(WizardPage& page) {
+    impl->Activate(page);
+}
+
+bool QtFrame::PressNext() {
+    QPushButton* next = impl->dialog->next;
+    if (!impl->running || next->isHidden() || !next->isEnabled()) return false;
+    next->click();
+    return true;
+}
+
+bool QtFrame::ClickControl(int controlId) {
+    if (!impl->running || !impl->current) return false;
+    auto* button =
+        qobject_cast<QAbstractButton*>(impl->windows.at(impl->current)->ControlWidget(controlId));
+    if (!button || !button->isVisible() || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+void QtFrame::ClickAt(int x, int y, bool shift) {
+    if (!impl->running || !impl->current) return;
+    QWidget* surface = impl->windows.at(impl->current)->Widget();
+    QWidget* target = surface->childAt(x, y);
+    if (!target) target = surface;
+    QPointF local = target->mapFrom(surface, QPoint(x, y));
+    QPointF global = target->mapToGlobal(local);
+    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QPointer<QWidget> guard(target);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(target, &press);
+    if (!guard) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        modifiers);
+    QApplication::sendEvent(target, &release);
+}
+
+void QtFrame::ProcessEvents(uint32_t ms) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+WizardButtonState QtFrame::Buttons() const {
+    return impl->dialog->Buttons();
+}
+
+bool QtFrame::SaveScreenshot(const std::string& path) {
+    return WindowWithTitleBar(*impl->dialog).save(QString::fromStdString(path), "PNG");
+}
+
+QWidget* QtFrame::Window() const {
+    return impl->dialog.get();
+}
+
+}  // namespace hexlift

@@ -1,0 +1,57 @@
+#pragma once
+// The desktop's wizard frame on Qt 6 Widgets. This header keeps Qt out of its users (the program's
+// start-up, the screenshot tool); the widgets live behind it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frame/button_state.h"
+#include "frame/frame.h"
+
+class QWidget;
+
+namespace hexlift {
+
+class QtFrame final : public WizardFrame {
+  public:
+    // The platform's preparation: the application object, the classic look, the program's icon
+    // and metadata. One per process.
+    QtFrame();
+    ~QtFrame() override;
+    QtFrame(const QtFrame&) = delete;
+    QtFrame& operator=(const QtFrame&) = delete;
+
+    void AddPage(WizardPage& page) override;
+    void RemovePage(WizardPage& page) override;
+    void SetWizardButtons(uint32_t flags) override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    void EndWizard() override;
+    void DefaultDeviceChange(uint32_t event) override;
+    void Post(std::function<void()> fn) override;
+    bool ShiftKeyDown() override;
+
+    // Shows the wizard with its first page and runs it modally; returns when Finish or a confirmed
+    // Cancel ends it. Every page window is gone by then.
+    void RunModal();
+
+    // Without a modal run, for the screenshot tool and the offscreen tests: the wizard shown and
+    // driven from outside, its events run by ProcessEvents.
+    void Start();
+    void Activate(WizardPage& page);
+    bool PressNext();
+    // Clicks a check box of the page on display.
+    bool ClickControl(int controlId);
+    // A left click at a page pixel of the page on display, with or without Shift held.
+    void ClickAt(int x, int y, bool shift);
+    void ProcessEvents(uint32_t ms);
+    WizardButtonState Buttons() const;
+    // The window as a PNG, with a title bar drawn on (offscreen windows have no frame).
+    bool SaveScreenshot(const std::string& path);
+    QWidget* Window() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace hexlift
