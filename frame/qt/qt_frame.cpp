@@ -58,7 +58,7 @@ struct QtFrame::Impl {
         QApplication::setPalette(ClassicPalette());
         QApplication::setApplicationName(kProductName);
         QApplication::setApplicationVersion(kVersionText);
-        QApplication::setDesktopFileName("hexlift");
+        QApplication::setDesktopFileName("io.hexlift.Hexlift");  // the desktop entry
         QApplication::setWindowIcon(QIcon(":/hexlift/icon128.png"));
         events = std::make_unique<QObject>();
         dialog = std::make_unique<WizardDialog>();
