@@ -237,7 +237,7 @@ def main():
     folder = Path(sys.argv[1] if len(sys.argv) > 1 else
                   Path(__file__).resolve().parent.parent / "resources" / "artwork")
     folder.mkdir(parents=True, exist_ok=True)
-    for name, svg in (("front_panel", front_panel()), ("hexlift-icon", icon())):
+    for name, svg in (("front_panel", front_panel()), ("icon", icon())):
         svg_path = folder / f"{name}.svg"
         svg_path.write_text(svg + "\n")
         rgba = subprocess.run(["rsvg-convert", "--format=png", str(svg_path)], check=True,
