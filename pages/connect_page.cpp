@@ -164,6 +164,9 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
                           context.bootVersionMinor);
             context.bootVersionText = text;
             clock.Sleep(kReplyPauseMs);
+            // A late duplicate of an answered CmdReadBootInfo starts no second identification:
+            // its CmdReadFirmwareInfo would displace the step command that follows.
+            if (!identificationPending) break;
             if (context.bootVersionMajor >= 1 && context.bootVersionMinor >= 1) {
                 sheet.link.SendCommand(CmdReadFirmwareInfo, kIdentifyAttempts, kIdentifyTimeoutMs);
             } else {

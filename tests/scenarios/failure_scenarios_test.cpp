@@ -1,0 +1,183 @@
+// Every way a programming run can fail, with the rows, colours, hint and verdict it must show, and
+// never a success or a start command from the finish page.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/scenarios/scenario_rig.h"
+
+namespace hexlift::scenario {
+namespace {
+
+constexpr Colour kGreen = Rgb(59, 187, 8);
+constexpr Colour kRed = Rgb(255, 0, 0);
+constexpr const char* kEraseHint =
+    "The was an error during the erase operation.\nMaybe the R-482-6 was disconnected?\nPlease "
+    "try it again.";
+constexpr const char* kProgramHint =
+    "The was an error during the program operation.\nMaybe the R-482-6 was disconnected?\nPlease "
+    "try it again.";
+constexpr const char* kVerifyHint =
+    "The was an error during the verification operation.\nMaybe the R-482-6 was "
+    "disconnected?\nPlease try it again.";
+
+enum class Row { Hidden, Ok, Failed };
+
+struct Failure {
+    const char* name;
+    std::function<void(Rig&)> arrange;  // before the wizard starts
+    std::function<void(Rig&)> during;   // called after every event of the programming run
+    Row erase, program, verify;
+    const char* hint;
+    const char* status;
+    // When the run must have ended, after Next on the connect page: the reconnection and the
+    // identification (about 2 s), then the last attempt's one pass or the 30 s watchdog.
+    uint32_t minMs, maxMs;
+};
+
+void Drop(Rig& rig, uint8_t command) {
+    rig.device.AddFault({FaultKind::DropReply, command, 0});
+}
+
+// Acts once, the first time the condition holds after an event.
+std::function<void(Rig&)> Once(std::function<bool(Rig&)> condition, std::function<void(Rig&)> act) {
+    auto done = std::make_shared<bool>(false);
+    return [=](Rig& rig) {
+        if (*done || !condition(rig)) return;
+        *done = true;
+        act(rig);
+    };
+}
+
+const Failure kFailures[] = {
+    {"EraseTimeout", [](Rig& rig) { Drop(rig, CmdEraseRange); }, nullptr, Row::Failed, Row::Failed,
+     Row::Failed, kEraseHint, "(Firmware): Error", 11000, 12500},
+    {"ProgramTimeout", [](Rig& rig) { Drop(rig, CmdProgramFlash); }, nullptr, Row::Ok, Row::Failed,
+     Row::Failed, kProgramHint, "(Firmware): Error", 7000, 9000},
+    {"VerifyTimeout", [](Rig& rig) { Drop(rig, CmdReadCrc); }, nullptr, Row::Ok, Row::Ok,
+     Row::Failed, kVerifyHint, "(Firmware): Error", 10000, 20000},
+    // The flash changes under the device's feet once programming has ended.
+    {"CrcMismatch", nullptr,
+     Once([](Rig& rig) { return rig.sheet->programmingPage.state == ProgrammingStep::Verifying; },
+          [](Rig& rig) {
+              rig.device.FactoryProgram(HexText(0x1D007180, {0, 0, 0, 0}));
+          }),
+     Row::Ok, Row::Ok, Row::Failed, kVerifyHint, "(Firmware): Error", 3000, 15000},
+    {"ProgramStillRunningAtWatchdog",
+     [](Rig& rig) {
+         SimTiming slow = TypicalTiming();
+         slow.programRecordUs = 100000;  // 1.1 s a batch: progress, but 3931 records take minutes
+         rig.device.SetTiming(slow);
+     },
+     nullptr, Row::Ok, Row::Failed, Row::Failed, kProgramHint, "(Firmware): Error", 30000, 33000},
+};
+
+class FailureScenario : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(FailureScenario, ShowsRowsHintAndVerdictAndStartsNothing) {
+    const Failure& failure = GetParam();
+    Rig rig;
+    rig.OlderFirmware();
+    if (failure.arrange) failure.arrange(rig);
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    ASSERT_TRUE(rig.frame->PressNext());
+    uint32_t start = rig.loop.TickCount();
+    ASSERT_TRUE(rig.RunUntil(
+        [&] {
+            if (failure.during) failure.during(rig);
+            return rig.frame->Buttons().nextEnabled;
+        },
+        60000));
+    uint32_t took = rig.loop.TickCount() - start;
+    EXPECT_GE(took, failure.minMs);
+    EXPECT_LE(took, failure.maxMs);
+
+    CProgramming& page = rig.sheet->programmingPage;
+    EXPECT_EQ(page.state, ProgrammingStep::Failed);
+    EXPECT_EQ(rig.Text(page, 1014), failure.status);
+    EXPECT_EQ(rig.Text(page, 1022),
+              "Upgrade was not successful. Please press 'Next' to finish and get some hints.");
+    const std::pair<int, Row> rows[] = {
+        {1018, failure.erase}, {1019, failure.program}, {1020, failure.verify}};
+    for (auto [id, row] : rows) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(rig.frame->Visible(page, id), row != Row::Hidden);
+        if (row == Row::Hidden) continue;
+        EXPECT_EQ(rig.Text(page, id), row == Row::Ok ? "OK" : "FAILED");
+        EXPECT_EQ(rig.frame->TextColour(page, id), row == Row::Ok ? kGreen : kRed);
+    }
+    EXPECT_FALSE(rig.frame->Enabled(page, 1000));
+
+    int jumps = rig.Count(CmdJumpToApp);
+    rig.ToFinishPage();
+    rig.loop.RunFor(5000);
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), "Sorry!\nThe upgrade was not successful.");
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1024), failure.hint);
+    EXPECT_EQ(rig.Count(CmdJumpToApp), jumps);
+    EXPECT_TRUE(rig.frame->Buttons().finishEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, FailureScenario, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Failures between phases of a full upgrade: the device does not come back, or comes back and
+// never answers its identification.
+struct PhaseChangeFailure {
+    const char* name;
+    std::function<void(Rig&)> fault;
+    uint32_t minMs, maxMs;  // from the jump to the end of the run
+};
+
+const PhaseChangeFailure kPhaseChangeFailures[] = {
+    {"DeviceNotBackAfterJump",
+     [](Rig& rig) {
+         rig.device.AddFault({FaultKind::NoReturnAfterJump, CmdJumpToApp, 1});
+     },
+     31000, 33000},
+    {"IdentificationTimesOut", [](Rig& rig) { Drop(rig, CmdReadBootInfo); }, 6000, 12000},
+};
+
+class PhaseChangeScenario : public ::testing::TestWithParam<PhaseChangeFailure> {};
+
+TEST_P(PhaseChangeScenario, EndsAsAnEraseFailureOfTheNextPhase) {
+    Rig rig;
+    rig.OldBootloader();
+    const PhaseChangeFailure& failure = GetParam();
+    if (std::string(failure.name) == "DeviceNotBackAfterJump") failure.fault(rig);
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    ASSERT_TRUE(rig.frame->PressNext());
+    uint32_t jumpedAt = 0;
+    auto later =
+        Once([](Rig& r) { return r.sheet->programmingPage.phase == ImageSlot::Bootloader; },
+             [&](Rig& r) {
+                 jumpedAt = r.loop.TickCount();
+                 if (std::string(failure.name) != "DeviceNotBackAfterJump") failure.fault(r);
+             });
+    ASSERT_TRUE(rig.RunUntil(
+        [&] {
+            later(rig);
+            return rig.frame->Buttons().nextEnabled;
+        },
+        120000));
+    uint32_t took = rig.loop.TickCount() - jumpedAt;
+    EXPECT_GE(took, failure.minMs);
+    EXPECT_LE(took, failure.maxMs);
+    CProgramming& page = rig.sheet->programmingPage;
+    EXPECT_EQ(rig.Text(page, 1014), "(Bootloader): Error");
+    for (int id : {1018, 1019, 1020}) EXPECT_EQ(rig.Text(page, id), "FAILED");
+    EXPECT_EQ(rig.sheet->context.finishInfoText, kEraseHint);
+    // The erase was never sent to a device that had not identified itself.
+    EXPECT_EQ(rig.Count(CmdEraseFlash), 0);
+    rig.ToFinishPage();
+    rig.loop.RunFor(1000);
+    EXPECT_EQ(rig.Count(CmdJumpToApp), 1);
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), "Sorry!\nThe upgrade was not successful.");
+}
+
+INSTANTIATE_TEST_SUITE_P(FullUpgrade, PhaseChangeScenario,
+                         ::testing::ValuesIn(kPhaseChangeFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace hexlift::scenario
