@@ -14,6 +14,8 @@ constexpr int kRecordsPerBatch = 11;
 constexpr size_t kMaxEscapedMessage = kFrameBufferSize - 2 - 4;
 constexpr uint16_t kJumpAttempts = 1;
 constexpr uint16_t kJumpTimeoutMs = 10;
+constexpr uint8_t kRecordExtendedSegmentAddress = 0x02;
+constexpr uint8_t kRecordExtendedLinearAddress = 0x04;
 
 size_t EscapedSize(const uint8_t* bytes, size_t count) {
     size_t size = count;
@@ -94,9 +96,14 @@ bool BootloaderLink::SendCommandLocked(uint8_t command, uint16_t attempts, uint1
 }
 
 // Up to eleven records of currentImage after the code byte; returns the message length, or 0 when
-// no record is left. Records longer than the embedded images' can make eleven of them too long for
-// the frame buffer: the batch then ends early and the record that did not fit is held back to open
-// the next batch. A read that yields nothing ends the image there, also when the text goes on.
+// no record is left. A record that is held back opens the next batch:
+// - one that would make the escaped frame too long for the frame buffer (records longer than the
+//   embedded images' 16 data bytes can do that);
+// - an address record (types 02 and 04) after other records. The device applies each record
+//   with the address of the last address record it received, so a batch that is sent again after
+//   a lost reply would otherwise put the records before its address record at the next segment's
+//   addresses.
+// A read that yields nothing ends the image there, also when the text goes on.
 size_t BootloaderLink::BuildProgramBatch() {
     HexImage& image = *currentImage;
     if (firstRecord) {
@@ -115,6 +122,9 @@ size_t BootloaderLink::BuildProgramBatch() {
                 break;
             }
         }
+        bool setsAddress = heldLength > 3 && (heldRecord[3] == kRecordExtendedSegmentAddress ||
+                                              heldRecord[3] == kRecordExtendedLinearAddress);
+        if (setsAddress && n > 1) break;
         size_t cost = EscapedSize(heldRecord, heldLength);
         if (escaped + cost > kMaxEscapedMessage) break;
         std::memcpy(txMessage + n, heldRecord, heldLength);

@@ -102,6 +102,37 @@ TEST_F(ProgramTest, RecordsGoOutUnchangedAndInOrder) {
     EXPECT_EQ(SentRecords(), records);
 }
 
+TEST_F(ProgramTest, AddressRecordsOpenTheirBatch) {
+    // Sent again after a lost reply, a batch must mean what it meant the first time: the device
+    // applies each record with the address of the last address record it received.
+    std::vector<std::string> lines;
+    std::string all = HexText(18);  // address record, 16 data records, end of file
+    for (size_t at = 0; at < all.size(); at = all.find('\n', at) + 1)
+        lines.push_back(all.substr(at, all.find('\n', at) + 1 - at));
+    auto data = [&](int from, int to) {
+        std::string text;
+        for (int i = from; i < to; ++i) text += lines[size_t(1 + i)];
+        return text;
+    };
+    UseImage(lines[0] + data(0, 15) + ":020000041D01DC\r\n" + data(0, 3) + ":020000021000EC\r\n" +
+             data(0, 16) + lines.back());
+    Connect();
+    AnswerBatches();
+    ASSERT_TRUE(link.SendCommand(CmdProgramFlash, 2, 5000));
+    scheduler.RunFor(3000);
+    std::vector<size_t> sizes;
+    std::vector<Bytes> sent;
+    for (const auto& frame : device.SentFrames()) {
+        auto batch = RecordsOf(frame.message);
+        sizes.push_back(batch.size());
+        for (size_t i = 1; i < batch.size(); ++i)
+            EXPECT_TRUE(batch[i][3] != 0x02 && batch[i][3] != 0x04) << "record " << i;
+        sent.insert(sent.end(), batch.begin(), batch.end());
+    }
+    EXPECT_EQ(sent, records);
+    EXPECT_EQ(sizes, (std::vector<size_t>{11, 5, 4, 11, 7}));
+}
+
 TEST_F(ProgramTest, NewTransferStartsFromTheFirstRecord) {
     UseImage(HexText(30));
     Connect();

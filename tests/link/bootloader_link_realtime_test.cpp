@@ -6,13 +6,15 @@
 #include "link/bootloader_link.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "sim/sim_hid_backend.h"
 #include "tests/link/fake_hid.h"
 #include "tests/link/recording_sink.h"
+#include "tests/link/sim_link.h"
 
 namespace hexlift::test {
 namespace {
 
-bool WaitFor(Clock& clock, const std::function<bool()>& done, uint32_t maxMs) {
+bool Poll(Clock& clock, const std::function<bool()>& done, uint32_t maxMs) {
     uint32_t start = clock.TickCount();
     while (!done()) {
         if (clock.TickCount() - start > maxMs) return false;
@@ -50,7 +52,7 @@ TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
         ASSERT_TRUE(link.SendCommand(command, 2, 5000));
         expected.push_back(command == CmdReadBootInfo ? Reply(command, {1, 2}) : Reply(command));
         int32_t lastDone = 0;
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(Poll(
             clock,
             [&] {
                 int32_t done = 0, total = 0;
@@ -75,6 +77,34 @@ TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
     EXPECT_EQ(sent.back().message, std::vector<uint8_t>{CmdJumpToApp});
     // 1 + 1 + the firmware's 3931 records in batches of eleven + 1 + the jump.
     EXPECT_EQ(sent.size(), 1u + 1u + (3931u + 10u) / 11u + 1u + 1u);
+}
+
+// The agent image (1717 records) at full USB speed: about a second of real time, and the stop.
+TEST(LinkRealtime, ImageProgrammedAndVerifiedAgainstTheSimulator) {
+    RealClock clock;
+    ThreadRunner runner;
+    SimDevice device(clock);
+    device.SetTiming(SimTiming{.usbReportMs = 1});
+    // Faults that cost no retransmission deadline in real time.
+    device.AddFault({FaultKind::DuplicateReply, CmdProgramFlash, 40});
+    device.AddFault({FaultKind::DelayReply, CmdProgramFlash, 80, 200});
+    SimHidBackend backend;
+    backend.Attach(device);
+    auto sink = std::make_shared<RecordingSink>(clock);
+    BootloaderLink link(backend, clock, runner);
+    ASSERT_TRUE(link.hid.OpenDevice({}));
+    link.notifyWindow = sink;
+    link.StartWorker();
+    WaitFor wait = [&clock](const std::function<bool()>& done, uint32_t maxMs) {
+        return Poll(clock, done, maxMs);
+    };
+    ASSERT_TRUE(Exchange(link, *sink, wait, CmdReadBootInfo, 30, 200, nullptr));
+    ASSERT_TRUE(WriteImage(link, *sink, wait, link.agentImage));
+    EXPECT_EQ(device.FlashCrc(link.agentImage.startAddress, link.agentImage.length),
+              link.agentImage.crc);
+    ASSERT_TRUE(link.SendCommand(CmdJumpToApp, 1, 10));
+    link.StopWorker();
+    EXPECT_EQ(device.Mode(), SimMode::Agent);
 }
 
 }  // namespace
