@@ -1,0 +1,200 @@
+// The connect page's identification and plan, and the erase command each bootloader version
+// calls for.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "pages/connect_texts.h"
+#include "tests/scenarios/scenario_rig.h"
+
+namespace hexlift::scenario {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct VersionCase {
+    uint8_t major, minor;
+    const char* text;
+    bool asksForInfo;
+    uint8_t erase;
+};
+
+const VersionCase kVersions[] = {
+    {1, 1, "1.1", true, CmdEraseRange},        {98, 1, "98.1", true, CmdEraseRange},
+    {98, 127, "98.127", true, CmdEraseRange},  {0, 5, "0.5", false, CmdEraseFlash},
+    {99, 1, "99.1", true, CmdEraseFlash},      {1, 0, "1.0", false, CmdEraseFlash},
+    {2, 0, "2.0", false, CmdEraseFlash},       {0x80, 1, "-128.1", false, CmdEraseFlash},
+    {1, 0x80, "1.-128", false, CmdEraseFlash}, {0xFF, 2, "-1.2", false, CmdEraseFlash},
+};
+
+class VersionScenario : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionScenario, DecidesInfoRequestPlanAndEraseCommand) {
+    const VersionCase& version = GetParam();
+    Rig rig;
+    rig.OlderFirmware();
+    rig.device.SetBootloaderVersion(version.major, version.minor);
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    UpgradeContext& context = rig.sheet->context;
+    EXPECT_EQ(context.bootVersionText, version.text);
+    std::vector<uint8_t> identification = {1, 6};
+    if (!version.asksForInfo) identification.pop_back();
+    EXPECT_EQ(rig.CommandCodes(), identification);
+    // None of these is the bootloader carried, so every one is a full upgrade.
+    EXPECT_FALSE(context.firmwareOnly);
+    EXPECT_FALSE(context.resumeAgent);
+    if (!version.asksForInfo) EXPECT_EQ(context.deviceFirmwareVersion, "N/A");
+    ASSERT_TRUE(rig.frame->PressNext());
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return rig.Count(CmdEraseFlash) + rig.Count(CmdEraseRange) > 0; }, 10000));
+    EXPECT_EQ(rig.Count(version.erase), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bootloader, VersionScenario, ::testing::ValuesIn(kVersions),
+                         [](const auto& info) {
+                             return "V" + std::to_string(info.param.major) + "_" +
+                                    std::to_string(info.param.minor);
+                         });
+
+TEST(ConnectScenario, WaitsForTheDeviceAndConnectsWithinAPoll) {
+    Rig rig;
+    SimTiming timing = TypicalTiming();
+    timing.reenumerateMs = 0;  // present the moment it is plugged in
+    rig.device.SetTiming(timing);
+    rig.device.Unplug();
+    rig.ToConnectPage();
+    CConnect& page = rig.sheet->connectPage;
+    EXPECT_EQ(rig.Text(page, 1007), "Connecting the R-482-6");
+    EXPECT_EQ(rig.Text(page, 1009), kWaitingText);
+    EXPECT_FALSE(rig.frame->Buttons().nextEnabled);
+    EXPECT_TRUE(rig.frame->Buttons().cancelEnabled);
+    std::vector<int> positions;
+    for (int tick = 0; tick < 7; ++tick) {
+        rig.loop.RunFor(500);
+        positions.push_back(rig.frame->Progress(page, 1013).pos);
+    }
+    EXPECT_THAT(positions, ElementsAre(2, 4, 6, 8, 10, 0, 2));
+    EXPECT_TRUE(rig.CommandCodes().empty());
+    rig.device.Plug();
+    uint32_t plugged = rig.loop.TickCount();
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.Count(CmdReadBootInfo) > 0; }, 2000));
+    // The next poll opens it; the new worker's first pass reads (up to 100 ms) before it sends.
+    EXPECT_LE(rig.device.Commands().front().time - plugged, 500u + 100u + 10u);
+    ASSERT_TRUE(rig.WaitConnected());
+    EXPECT_FALSE(rig.frame->Visible(page, 1013));
+}
+
+TEST(ConnectScenario, SilentDeviceIsReconnectedEveryThreeSeconds) {
+    Rig rig;
+    rig.device.SetSilent(true);
+    rig.ToConnectPage();
+    rig.loop.RunFor(10000);
+    EXPECT_FALSE(rig.frame->Buttons().nextEnabled);
+    // Each attempt sends CmdReadBootInfo anew: 30 × 200 ms never runs out within 3 s.
+    rig.device.SetSilent(false);
+    ASSERT_TRUE(rig.WaitConnected(5000));
+}
+
+TEST(ConnectScenario, DeviceThatMayNotBeOpenedSaysWhatToDo) {
+    Rig rig;
+    rig.device.SetAccessDenied(true);
+    rig.ToConnectPage();
+    rig.loop.RunFor(3000);
+    CConnect& page = rig.sheet->connectPage;
+    EXPECT_EQ(rig.Text(page, 1009), kAccessDeniedText);
+    EXPECT_EQ(rig.Text(page, 1007), "Connecting the R-482-6");
+    rig.device.SetAccessDenied(false);
+    ASSERT_TRUE(rig.WaitConnected());
+}
+
+TEST(ConnectScenario, ShortRepliesAreNeverReadPast) {
+    // A CmdReadBootInfo reply of one byte is no answer: the reply watch tries again.
+    Rig rig;
+    rig.OlderFirmware();
+    rig.ToConnectPage();
+    rig.sheet->connectPage.OnBootReply(CmdReadBootInfo, std::vector<uint8_t>{7}.data(), 1);
+    EXPECT_EQ(rig.sheet->context.bootVersionText, "0.0");
+    ASSERT_TRUE(rig.WaitConnected());
+    EXPECT_EQ(rig.sheet->context.bootVersionText, "1.2");
+}
+
+TEST(ConnectScenario, ShortCrcReplyIsAVerifyFailure) {
+    Rig rig;
+    rig.OlderFirmware();
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    rig.frame->PressNext();
+    CProgramming& programming = rig.sheet->programmingPage;
+    ASSERT_TRUE(
+        rig.RunUntil([&] { return programming.state == ProgrammingStep::Verifying; }, 60000));
+    uint8_t oneByte = 0x34;
+    rig.sheet->connectPage.OnBootReply(CmdReadCrc, &oneByte, 1);
+    EXPECT_EQ(programming.state, ProgrammingStep::Failed);
+    EXPECT_EQ(rig.Text(programming, 1020), "FAILED");
+}
+
+// After a reconnection the identification runs on the link first; the erase waits for it, so
+// that it is chosen for the image that runs now and neither displaces the other.
+struct IdentificationCase {
+    const char* name;
+    std::function<void(SimDevice&)> fault;  // from the jump to the agent on
+    bool succeeds;
+};
+
+const IdentificationCase kIdentifications[] = {
+    {"AtOnce", [](SimDevice&) {}, true},
+    {"SlowerThanTheNextErase",
+     [](SimDevice& device) {
+         device.AddFault({FaultKind::DelayReply, CmdReadBootInfo, 0, 2500});
+     },
+     true},
+    {"SlowInfoText",
+     [](SimDevice& device) {
+         device.AddFault({FaultKind::DelayReply, CmdReadFirmwareInfo, 0, 1800});
+     },
+     true},
+    {"Never",
+     [](SimDevice& device) {
+         device.AddFault({FaultKind::DropReply, CmdReadBootInfo, 0});
+     },
+     false},
+};
+
+class IdentificationScenario : public ::testing::TestWithParam<IdentificationCase> {};
+
+TEST_P(IdentificationScenario, EraseFollowsTheIdentificationOfTheImageThatRuns) {
+    const IdentificationCase& identification = GetParam();
+    Rig rig;
+    rig.OldBootloader();
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    rig.frame->PressNext();
+    bool faulted = false;
+    ASSERT_TRUE(rig.RunUntil(
+        [&] {
+            if (!faulted && rig.sheet->programmingPage.phase == ImageSlot::Bootloader) {
+                identification.fault(rig.device);
+                faulted = true;
+            }
+            return rig.frame->Buttons().nextEnabled;
+        },
+        200000));
+    // The agent was never sent the bootloader 1.1's ranged erase, which covers its own image.
+    std::vector<CommandRecord> commands = rig.device.Commands();
+    for (const CommandRecord& command : commands)
+        if (command.mode == SimMode::Agent) EXPECT_NE(command.code, CmdEraseRange);
+    EXPECT_TRUE(rig.device.Conduct().empty());
+    EXPECT_EQ(rig.sheet->context.upgradeSucceeded, identification.succeeds);
+    EXPECT_EQ(rig.Upgraded(), identification.succeeds);
+    if (identification.succeeds) {
+        EXPECT_EQ(rig.Count(CmdEraseFlash), 1);  // the agent's
+        EXPECT_EQ(rig.Count(CmdEraseRange), 2);  // the old and the new bootloader's
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reconnection, IdentificationScenario,
+                         ::testing::ValuesIn(kIdentifications),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace hexlift::scenario
