@@ -1,0 +1,71 @@
+// What a user does in the middle of a run: answers No to Cancel, or loses power and starts over.
+#include <gtest/gtest.h>
+
+#include "tests/scenarios/scenario_rig.h"
+
+namespace hexlift::scenario {
+namespace {
+
+TEST(InterruptionScenario, CancelAnsweredNoDuringProgrammingChangesNothing) {
+    Rig rig;
+    rig.OldBootloader();
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    rig.frame->PressNext();
+    CProgramming& page = rig.sheet->programmingPage;
+    ASSERT_TRUE(rig.RunUntil([&] { return page.phase == ImageSlot::Bootloader; }, 60000));
+    ASSERT_TRUE(rig.RunUntil([&] { return page.state == ProgrammingStep::Programming; }, 60000));
+    std::string status = rig.Text(page, 1014);
+    EXPECT_TRUE(rig.frame->PressCancel(false));
+    ASSERT_EQ(rig.frame->Questions().size(), 1u);
+    EXPECT_EQ(rig.frame->Questions()[0].text, "Do you really want to exit?");
+    EXPECT_EQ(rig.frame->Questions()[0].caption, "Exit");
+    EXPECT_EQ(rig.frame->CurrentPage(), &page);
+    EXPECT_EQ(rig.Text(page, 1014), status);
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.frame->Buttons().nextEnabled; }, 200000));
+    EXPECT_EQ(page.state, ProgrammingStep::Done);
+    EXPECT_TRUE(rig.Upgraded());
+}
+
+TEST(InterruptionScenario, CancelAnsweredYesEndsTheRunAndStopsTheWorker) {
+    Rig rig;
+    rig.OlderFirmware();
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    rig.frame->PressNext();
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return rig.sheet->programmingPage.state == ProgrammingStep::Programming; }, 60000));
+    EXPECT_TRUE(rig.frame->PressCancel(true));
+    EXPECT_TRUE(rig.frame->Ended());
+    uint32_t cancelled = rig.loop.TickCount();
+    rig.sheet.reset();  // the tear-down: pages, then the link with its worker
+    EXPECT_EQ(rig.loop.LiveWorkers(), 0);
+    EXPECT_EQ(rig.loop.TickCount() - cancelled, 1000u);
+    size_t sent = rig.device.Commands().size();
+    rig.loop.RunFor(60000);
+    EXPECT_EQ(rig.device.Commands().size(), sent);
+}
+
+TEST(InterruptionScenario, PowerLossInTheBootloaderPhaseIsMendedByASecondRun) {
+    Rig rig;
+    rig.OldBootloader();
+    // Power fails halfway through the agent's writing of the new bootloader.
+    rig.device.AddFault({FaultKind::CutPowerAfter, CmdProgramFlash, 200, 0, 5});
+    ASSERT_TRUE(rig.RunWholeWizard());
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), "Sorry!\nThe upgrade was not successful.");
+    EXPECT_FALSE(rig.Upgraded());
+
+    // The user does what the instructions say: power on with SHIFT held, run the wizard again.
+    rig.device.PowerOn(true);
+    rig.loop.RunFor(2000);
+    EXPECT_EQ(rig.device.Mode(), SimMode::Agent);
+    rig.NewWizard();
+    ASSERT_TRUE(rig.RunWholeWizard());
+    EXPECT_TRUE(rig.sheet->context.resumeAgent);
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023),
+              "Congratulations!\nThe upgrade was successful.");
+    EXPECT_TRUE(rig.Upgraded());
+}
+
+}  // namespace
+}  // namespace hexlift::scenario
