@@ -1,0 +1,59 @@
+// One full upgrade with the real worker thread, the real clock and a real-time event loop against
+// the simulator with USB pacing: the threads really run side by side (ThreadSanitizer's case).
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/hexlift_sheet.h"
+#include "frame/headless/headless_frame.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/real_ui_loop.h"
+#include "platform/real/thread_runner.h"
+#include "sim/sim_device.h"
+#include "sim/sim_hid_backend.h"
+#include "tests/scenarios/scenario_rig.h"
+
+namespace hexlift::scenario {
+namespace {
+
+TEST(RealtimeScenario, FullUpgradeWithTheRealWorkerThread) {
+    RealClock clock;
+    RealUiLoop loop;
+    ThreadRunner runner;
+    SimDevice device(clock);
+    SimTiming timing = TypicalTiming();
+    timing.erasePageUs = 2000;
+    device.SetTiming(timing);
+    device.SetBootloaderVersion(1, 1);
+    device.FactoryProgram(
+        ApplicationWithInfo("System=R482 Version=1.3_150320 Manufacturer=Quenzel"));
+    SimHidBackend hid;
+    hid.Attach(device);
+    HeadlessFrame frame(loop);
+    auto sheet = std::make_unique<CHexliftSheet>(Platform{hid, clock, runner, frame});
+
+    frame.Start();
+    frame.PressNext();
+    frame.Click(1004);
+    frame.PressNext();
+    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 15000));
+    ASSERT_TRUE(frame.PressNext());
+    ASSERT_EQ(frame.CurrentPage(), &sheet->programmingPage);
+    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 90000));
+    EXPECT_EQ(sheet->programmingPage.state, ProgrammingStep::Done);
+    frame.PressNext();
+    EXPECT_EQ(frame.Text(sheet->finishPage, 1023), "Congratulations!\nThe upgrade was successful.");
+    loop.RunFor(200);
+    EXPECT_EQ(device.FlashCrc(sheet->link.bootloaderImage.startAddress,
+                              sheet->link.bootloaderImage.length),
+              sheet->link.bootloaderImage.crc);
+    EXPECT_EQ(
+        device.FlashCrc(sheet->link.firmwareImage.startAddress, sheet->link.firmwareImage.length),
+        sheet->link.firmwareImage.crc);
+    EXPECT_TRUE(device.Conduct().empty());
+    frame.PressFinish();
+    sheet.reset();
+}
+
+}  // namespace
+}  // namespace hexlift::scenario
