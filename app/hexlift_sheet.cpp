@@ -1,0 +1,43 @@
+#include "app/hexlift_sheet.h"
+
+namespace hexlift {
+
+CHexliftSheet::CHexliftSheet(const Platform& platform)
+    : clock(platform.clock),
+      frame(platform.frame),
+      link(platform.hid, platform.clock, platform.runner),
+      welcomePage(*this),
+      informationPage(*this),
+      connectPage(*this),
+      programmingPage(*this),
+      finishPage(*this) {
+    // The context's defaults come with its declaration. Neither frame has a Help button to hide.
+    frame.onCancel = [this] { OnCancel(); };
+    frame.AddPage(welcomePage);
+    frame.AddPage(informationPage);
+    frame.AddPage(connectPage);
+    frame.AddPage(programmingPage);
+    frame.AddPage(finishPage);
+}
+
+CHexliftSheet::~CHexliftSheet() {
+    frame.onCancel = nullptr;
+    // The page windows go with the modal run, before the pages themselves: a sheet that is
+    // destroyed while its wizard still runs ends the run first.
+    frame.EndWizard();
+}
+
+bool CHexliftSheet::OnDeviceChange(uint32_t event, const DeviceBroadcast* data) {
+    bool removal = event >= DBT_DEVICEQUERYREMOVE && event <= DBT_DEVICETYPESPECIFIC;
+    if (data && data->deviceType == DBT_DEVTYP_DEVICEINTERFACE && removal &&
+        link.hid.MatchesDevicePath(data->name))
+        frame.DefaultDeviceChange(event);
+    // A removal request is always granted; the loss itself shows through the link's time-outs.
+    return true;
+}
+
+void CHexliftSheet::OnCancel() {
+    if (frame.AskYesNo("Do you really want to exit?", "Exit")) frame.EndWizard();
+}
+
+}  // namespace hexlift

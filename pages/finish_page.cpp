@@ -1,0 +1,48 @@
+#include "pages/finish_page.h"
+
+#include "app/hexlift_sheet.h"
+
+namespace hexlift {
+
+namespace {
+
+enum ControlId { kVerdictLabel = 1023, kHintLabel = 1024 };
+
+// The link sends this command once, with no time-out event and no reply awaited, whatever the
+// numbers asked for.
+constexpr uint16_t kJumpAttempts = 1;
+constexpr uint16_t kJumpTimeoutMs = 10;
+
+const DialogTemplate kTemplate{
+    110,
+    "R-482-6 Firmware Upgrader - Finished",
+    320,
+    200,
+    {
+        {kVerdictLabel, ControlKind::Text, Align::Center, "Status message", 45, 22, 218, 39},
+        {kHintLabel, ControlKind::Text, Align::Center, "Info message", 41, 78, 233, 85},
+    }};
+
+}  // namespace
+
+CFinish::CFinish(CHexliftSheet& owner) : sheet(owner) {}
+
+const DialogTemplate& CFinish::Template() const {
+    return kTemplate;
+}
+
+bool CFinish::OnSetActive() {
+    if (!verdictFont) verdictFont = FontSpec{"Arial Bold", 15};
+    if (!hintFont) hintFont = FontSpec{"Arial Bold", 9};
+    window->SetFont(kVerdictLabel, *verdictFont);
+    window->SetFont(kHintLabel, *hintFont);
+    sheet.frame.SetWizardButtons(PSWIZB_FINISH);
+    // The device leaves its bootloader for the new firmware now, even if the user then cancels.
+    if (sheet.context.upgradeSucceeded)
+        sheet.link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs);
+    window->SetText(kVerdictLabel, sheet.context.finishStatusText);
+    window->SetText(kHintLabel, sheet.context.finishInfoText);
+    return true;
+}
+
+}  // namespace hexlift

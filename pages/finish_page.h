@@ -1,0 +1,26 @@
+#pragma once
+// The finish page: the verdict and the hint that the earlier pages left, and, when the run did not
+// fail, the command that starts the device's application.
+#include <optional>
+
+#include "frame/frame.h"
+
+namespace hexlift {
+
+class CHexliftSheet;
+
+class CFinish final : public WizardPage {
+  public:
+    explicit CFinish(CHexliftSheet& sheet);
+
+    const DialogTemplate& Template() const override;
+    bool OnSetActive() override;
+
+    std::optional<FontSpec> verdictFont;  // created on the first activation
+    std::optional<FontSpec> hintFont;
+
+  private:
+    CHexliftSheet& sheet;
+};
+
+}  // namespace hexlift

@@ -1,0 +1,72 @@
+#include "pages/information_page.h"
+
+#include "app/hexlift_sheet.h"
+
+namespace hexlift {
+
+namespace {
+
+enum ControlId { kConfirmCheck = 1004, kInstructionsLabel = 1005, kWarningLabel = 1008 };
+
+// „ and “ are the code page's bytes 0x84 and 0x93.
+constexpr const char* kInstructions =
+    "This program can be used to upgrade the firmware of your Quenzel R-482-6 Trigger "
+    "Sequencer.\n\nTo perform the upgrade the R-482-6 must be connected to your PC using an USB "
+    "cable and put into the bootloader mode by doing the following steps:\n\n"
+    "  1. Power-off your R-482-6\n"
+    "  2. Press the \x84SHIFT\x93 button of your R-482-6 (bottom right)\n"
+    "  3. Power-on your R-482-6 while keep the R-482-6's \x84SHIFT\x93 button pressed";
+
+constexpr const char* kWarning =
+    "Please do NOT power-off your R-482-6 during the upgrade!\nYou will be informed when the "
+    "update is finished.\n\nTo exit the bootloader mode after the upgrade simply power-off and "
+    "power-on your R-482-6.";
+
+constexpr Colour kWarningColour = Rgb(255, 0, 0);
+
+const DialogTemplate kTemplate{
+    107,
+    "R-482-6 Firmware Upgrader - Information",
+    320,
+    200,
+    {
+        {kInstructionsLabel, ControlKind::Text, Align::Left, "Info text ...", 21, 17, 275, 89},
+        {kWarningLabel, ControlKind::Text, Align::Left, "Warning text ...", 22, 108, 275, 69},
+        {kConfirmCheck, ControlKind::CheckBox, Align::Left,
+         "Ok,  I understand this. Let us proceed!", 21, 185, 153, 10},
+    }};
+
+}  // namespace
+
+CInformation::CInformation(CHexliftSheet& owner) : sheet(owner) {}
+
+const DialogTemplate& CInformation::Template() const {
+    return kTemplate;
+}
+
+bool CInformation::OnSetActive() {
+    if (!textFont) textFont = FontSpec{"Arial Bold", 9};
+    window->SetFont(kInstructionsLabel, *textFont);
+    window->SetFont(kWarningLabel, *textFont);
+    window->SetFont(kConfirmCheck, *textFont);
+    window->SetText(kInstructionsLabel, kInstructions);
+    window->SetText(kWarningLabel, kWarning);
+    RequestButtons();
+    return true;
+}
+
+void CInformation::OnClicked(int controlId) {
+    if (controlId == kConfirmCheck) RequestButtons();
+}
+
+std::optional<Colour> CInformation::ControlColour(int controlId) {
+    if (controlId == kWarningLabel) return kWarningColour;
+    return std::nullopt;
+}
+
+void CInformation::RequestButtons() {
+    bool ticked = window->IsChecked(kConfirmCheck);
+    sheet.frame.SetWizardButtons(ticked ? PSWIZB_NEXT | PSWIZB_CANCEL : PSWIZB_CANCEL);
+}
+
+}  // namespace hexlift

@@ -1,0 +1,30 @@
+#pragma once
+// The information page: how to connect the device and put it into its bootloader mode, a red
+// warning not to switch it off, and a check box that must be ticked before Next is offered.
+#include <optional>
+
+#include "frame/frame.h"
+
+namespace hexlift {
+
+class CHexliftSheet;
+
+class CInformation final : public WizardPage {
+  public:
+    explicit CInformation(CHexliftSheet& sheet);
+
+    const DialogTemplate& Template() const override;
+    bool OnSetActive() override;
+    void OnClicked(int controlId) override;
+    std::optional<Colour> ControlColour(int controlId) override;
+
+    std::optional<FontSpec> textFont;  // created on the first activation
+
+  private:
+    // Next only while the box is ticked; Cancel always.
+    void RequestButtons();
+
+    CHexliftSheet& sheet;
+};
+
+}  // namespace hexlift

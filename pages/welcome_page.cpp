@@ -1,0 +1,76 @@
+#include "pages/welcome_page.h"
+
+#include "app/hexlift_sheet.h"
+
+namespace hexlift {
+
+namespace {
+
+enum ControlId {
+    kPicture = 1001,
+    kVersionLine = 1002,
+    kTitle = 1003,
+    kCreditLine = 1010,
+    kCreditLink = 1027,
+};
+
+// The credit: the project's README, where the package installs it beside the copyright notice.
+constexpr const char* kCreditText = "Help:\nHexlift firmware upgrader";
+constexpr const char* kCreditLinkMarkup =
+    "<a href=\"file:///usr/share/doc/hexlift/README.md\">Hexlift README</a>";
+
+const DialogTemplate kTemplate{
+    102,
+    "R-482-6 Firmware Upgrader",
+    321,
+    216,
+    {
+        {kTitle, ControlKind::Text, Align::Center, "Firmware Upgrader for Quenzel R-482-6", 32, 7,
+         259, 15},
+        {kPicture, ControlKind::Picture, Align::Left, "bitmap136", 27, 34, 268, 143, true},
+        {kVersionLine, ControlKind::Text, Align::Left,
+         "Program version: x.y.z\nFirmware version: x.y.z", 7, 192, 188, 17},
+        {kCreditLine, ControlKind::Text, Align::Left, kCreditText, 202, 193, 112, 16},
+        {kCreditLink, ControlKind::Link, Align::Left, kCreditLinkMarkup, 232, 192, 82, 10},
+    }};
+
+// The expert spot, in page pixels, bounds included: the SHIFT key of the front-panel picture at
+// 96 DPI. It stays in pixels whatever the display's resolution.
+constexpr int kSpotLeft = 414;
+constexpr int kSpotRight = 423;
+constexpr int kSpotTop = 243;
+constexpr int kSpotBottom = 267;
+
+}  // namespace
+
+CHexliftDlg::CHexliftDlg(CHexliftSheet& owner) : sheet(owner) {}
+
+const DialogTemplate& CHexliftDlg::Template() const {
+    return kTemplate;
+}
+
+void CHexliftDlg::OnInitDialog() {
+    titleFont = FontSpec{"Arial Bold", 14};
+    window->SetFont(kTitle, *titleFont);
+}
+
+bool CHexliftDlg::OnSetActive() {
+    sheet.frame.SetWizardButtons(PSWIZB_NEXT);
+    versionText = "V1.1 (FW: " + sheet.link.FirmwareImageVersion() +
+                  ", BTL: " + sheet.link.BootloaderImageVersion() + ")";
+    window->SetText(kVersionLine, versionText);
+    return true;
+}
+
+void CHexliftDlg::OnLButtonDown(int x, int y) {
+    bool onSpot = x >= kSpotLeft && x <= kSpotRight && y >= kSpotTop && y <= kSpotBottom;
+    if (!onSpot || !sheet.frame.ShiftKeyDown()) return;
+    bool& expertMode = sheet.context.expertMode;
+    expertMode = !expertMode;
+    if (expertMode)
+        window->SetText(kVersionLine, window->GetText(kVersionLine) + "\nEXPERT MODE");
+    else
+        window->SetText(kVersionLine, versionText);
+}
+
+}  // namespace hexlift
