@@ -30,6 +30,10 @@ bench: build
 fuzz: setup
 	tools/run-fuzzers.sh $${FUZZ_SECONDS:-60}
 
+# PNGs of the pages, rendered offscreen, in $(BUILD)/screenshots.
+screenshots: build
+	$(BUILD)/app/screenshots/hexlift_screenshots $(BUILD)/screenshots
+
 package: build
 	cmake --build $(BUILD) --target package
 
