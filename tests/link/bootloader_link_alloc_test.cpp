@@ -15,6 +15,9 @@ namespace {
 std::atomic<uint64_t> allocations{0};
 }
 
+// GCC takes the malloc/free pairing below for a mismatch once these are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;

@@ -8,6 +8,7 @@
 #include "platform/real/thread_runner.h"
 #include "sim/sim_hid_backend.h"
 #include "tests/link/fake_hid.h"
+#include "tests/link/link_fixture.h"
 #include "tests/link/recording_sink.h"
 #include "tests/link/sim_link.h"
 
@@ -72,11 +73,15 @@ TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
     uint32_t before = clock.TickCount();
     link.StopWorker();
     EXPECT_GE(clock.TickCount() - before, 1000u);
-    auto sent = device.SentFrames();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().message, std::vector<uint8_t>{CmdJumpToApp});
-    // 1 + 1 + the firmware's 3931 records in batches of eleven + 1 + the jump.
-    EXPECT_EQ(sent.size(), 1u + 1u + (3931u + 10u) / 11u + 1u + 1u);
+    // Each command once, the firmware's records all in order, and the jump last.
+    std::vector<uint8_t> codes;
+    size_t records = 0;
+    for (const auto& frame : device.SentFrames()) {
+        if (codes.empty() || codes.back() != frame.message[0]) codes.push_back(frame.message[0]);
+        if (frame.message[0] == CmdProgramFlash) records += RecordsOf(frame.message).size();
+    }
+    EXPECT_EQ(codes, (std::vector<uint8_t>{1, 11, 3, 4, 5}));
+    EXPECT_EQ(records, link.firmwareImage.lineCount);
 }
 
 // The agent image (1717 records) at full USB speed: about a second of real time, and the stop.
