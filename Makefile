@@ -35,7 +35,7 @@ screenshots: build
 	$(BUILD)/app/screenshots/hexlift_screenshots $(BUILD)/screenshots
 
 package: build
-	cmake --build $(BUILD) --target package
+	cmake --build $(BUILD) --target package -j $(JOBS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -25,6 +25,10 @@ summary() {
     echo "== package check =="
     printf '%s\n' "${results[@]}"
     if [ $failed -eq 0 ]; then echo "package check: PASS"; else echo "package check: FAIL"; fi
+    local passed failures
+    passed=$(printf '%s\n' "${results[@]}" | grep -c '^PASS')
+    failures=$(printf '%s\n' "${results[@]}" | grep -c '^FAIL')
+    echo "package: $passed passed, $failures failed"
     exit $failed
 }
 
