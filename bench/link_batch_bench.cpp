@@ -5,6 +5,7 @@
 // scripted device's own decoding of each frame, so it is an upper bound for the link's part.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -59,8 +60,11 @@ void BM_ProgramBatch(benchmark::State& state) {
     ThreadRunner runner;
     test::FakeHid device(clock);
     device.recordSent = false;
-    device.respond = [&device](const uint8_t* message, size_t) {
-        if (message[0] == CmdProgramFlash) device.Reply(CmdProgramFlash);
+    std::atomic<uint64_t> batches{0};
+    device.respond = [&device, &batches](const uint8_t* message, size_t) {
+        if (message[0] != CmdProgramFlash) return;
+        ++batches;
+        device.Reply(CmdProgramFlash);
     };
     auto end = std::make_shared<TransferEnd>();
     BootloaderLink link(device, clock, runner);
@@ -68,7 +72,6 @@ void BM_ProgramBatch(benchmark::State& state) {
     link.hid.OpenDevice({});
     link.notifyWindow = end;
     link.StartWorker();
-    const uint32_t batches = (link.firmwareImage.lineCount + 10) / 11;
     for (auto _ : state) {
         double start = ProcessCpuSeconds();
         link.SendCommand(CmdProgramFlash, 2, 5000);
@@ -76,10 +79,10 @@ void BM_ProgramBatch(benchmark::State& state) {
         state.SetIterationTime(ProcessCpuSeconds() - start);
     }
     state.counters["s_per_batch"] = benchmark::Counter(
-        double(state.iterations()) * batches,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+        double(batches), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
     state.counters["batches_per_s"] =
-        benchmark::Counter(double(state.iterations()) * batches, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(batches), benchmark::Counter::kIsRate);
     link.StopWorker();
 }
 BENCHMARK(BM_ProgramBatch)->Unit(benchmark::kMillisecond)->UseManualTime();
