@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/hexlift_app.h"
+#include "frame/headless/headless_frame.h"
+#include "platform/sim/sim_scheduler.h"
+#include "sim/sim_device.h"
+#include "sim/sim_hid_backend.h"
+
+namespace hexlift {
+namespace {
+
+// The simulated bus, noting at every close of the device what else was still alive.
+class ClosingWitness final : public HidBackend {
+  public:
+    ClosingWitness(HidBackend& bus, SimScheduler& scheduler, HeadlessFrame& wizard)
+        : inner(bus), loop(scheduler), frame(wizard) {}
+
+    struct Close {
+        bool wizardEnded;
+        int liveWorkers;
+        uint64_t at;
+    };
+    std::vector<Close> closes;
+
+    std::vector<HidInterface> Enumerate() override { return inner.Enumerate(); }
+    HidOpenResult Open(const std::string& path) override { return inner.Open(path); }
+    void Close() override {
+        closes.push_back({frame.Ended(), loop.LiveWorkers(), loop.Now()});
+        inner.Close();
+    }
+    bool Write(const uint8_t (&report)[65]) override { return inner.Write(report); }
+    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override {
+        return inner.Read(data, timeoutMs);
+    }
+    void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
+        inner.SetRemovalReceiver(std::move(receiver));
+    }
+
+  private:
+    HidBackend& inner;
+    SimScheduler& loop;
+    HeadlessFrame& frame;
+};
+
+TEST(HexliftApp, CancelConfirmedWhileConnectedEndsTheRunAndStopsTheWorkerLast) {
+    SimScheduler loop;
+    SimDevice device(loop);
+    SimHidBackend bus;
+    bus.Attach(device);
+    HeadlessFrame frame(loop);
+    ClosingWitness hid(bus, loop, frame);
+    int workersWhileConnected = -1;
+    uint64_t runEnded = 0;
+    CHexliftApp app({hid, loop, loop, frame}, [&] {
+        frame.Start();
+        frame.PressNext();
+        frame.Click(1004);
+        frame.PressNext();
+        loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 10000);
+        workersWhileConnected = loop.LiveWorkers();
+        frame.PressCancel(true);
+        runEnded = loop.Now();
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(workersWhileConnected, 1);
+    EXPECT_TRUE(frame.Ended());
+    EXPECT_EQ(loop.LiveWorkers(), 0);
+    // The tear-down closed the device after the wizard had ended and its worker had stopped, with
+    // the full second that a stop grants the worker.
+    ASSERT_FALSE(hid.closes.empty());
+    const auto& last = hid.closes.back();
+    EXPECT_TRUE(last.wizardEnded);
+    EXPECT_EQ(last.liveWorkers, 0);
+    EXPECT_GE(last.at, runEnded + 1000);
+}
+
+}  // namespace
+}  // namespace hexlift

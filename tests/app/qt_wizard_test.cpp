@@ -1,0 +1,119 @@
+// The desktop program's wizard in Qt's offscreen platform: real widgets, real events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/hexlift_sheet.h"
+#include "frame/qt/qt_frame.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/thread_runner.h"
+#include "sim/sim_hid_backend.h"
+
+namespace hexlift {
+namespace {
+
+struct OffscreenPlatform {
+    OffscreenPlatform() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+};
+
+class QtWizardTest : public testing::Test {
+  protected:
+    template <typename T>
+    T* Find(const char* name) {
+        return frame.Window()->findChild<T*>(name);
+    }
+    // A click that the window system delivers: it goes to the widget under the point, as a user's.
+    void ClickInWindow(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* window = frame.Window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, modifiers,
+                          widget->mapTo(window, at));
+        frame.ProcessEvents(30);
+    }
+    std::string Title() { return frame.Window()->windowTitle().toStdString(); }
+    // Answers the question box that the next Cancel brings up.
+    void AnswerNextQuestion(QMessageBox::StandardButton answer) {
+        auto* poll = new QTimer(frame.Window());
+        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text().toStdString() + "|" + box->windowTitle().toStdString() + "|" +
+                        std::to_string(box->icon() == QMessageBox::Question);
+                poll->deleteLater();
+                box->button(answer)->click();
+            }
+        });
+        poll->start(10);
+    }
+
+    OffscreenPlatform offscreen;
+    RealClock clock;
+    ThreadRunner runner;
+    SimHidBackend hid;  // no device on the bus
+    QtFrame frame;
+    CHexliftSheet sheet{Platform{hid, clock, runner, frame}};
+    static inline std::string asked;
+};
+
+TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
+    frame.Start();
+    frame.ProcessEvents(30);
+    EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader");
+    auto* next = Find<QPushButton>("next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("back")->isEnabled());
+
+    // The expert spot lies on the picture: its click reaches the page, with the Shift state.
+    QWidget* welcome = Find<QWidget>("page102");
+    ClickInWindow(welcome, {418, 255}, Qt::ShiftModifier);
+    EXPECT_TRUE(sheet.context.expertMode);
+    ClickInWindow(welcome, {418, 255});
+    EXPECT_TRUE(sheet.context.expertMode);
+    ClickInWindow(welcome, {418, 255}, Qt::ShiftModifier);
+    EXPECT_FALSE(sheet.context.expertMode);
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    frame.ProcessEvents(30);
+    EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader - Information");
+    EXPECT_FALSE(next->isEnabled());
+    QWidget* information = Find<QWidget>("page107");
+    ASSERT_NE(information, nullptr);
+    auto* box = information->findChild<QCheckBox*>("control1004");
+    ASSERT_NE(box, nullptr);
+    ClickInWindow(box, {6, box->height() / 2});
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(next->isEnabled());
+    ClickInWindow(box, {6, box->height() / 2});
+    EXPECT_FALSE(next->isEnabled());
+    ClickInWindow(box, {6, box->height() / 2});
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    frame.ProcessEvents(30);
+    EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader - Connect");
+    EXPECT_FALSE(next->isEnabled());  // no device yet
+    EXPECT_FALSE(Find<QPushButton>("back")->isEnabled());
+}
+
+TEST_F(QtWizardTest, CancelAsksAndOnlyYesClosesTheWizard) {
+    frame.Start();
+    frame.ProcessEvents(30);
+    auto* cancel = Find<QPushButton>("cancel");
+    AnswerNextQuestion(QMessageBox::No);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(asked, "Do you really want to exit?|Exit|1");
+    EXPECT_TRUE(frame.Window()->isVisible());
+    EXPECT_NE(sheet.welcomePage.window, nullptr);
+
+    AnswerNextQuestion(QMessageBox::Yes);
+    QTest::keyClick(frame.Window(), Qt::Key_Escape);  // Escape is the Cancel command too
+    EXPECT_FALSE(frame.Window()->isVisible());
+    EXPECT_EQ(sheet.welcomePage.window, nullptr);
+}
+
+}  // namespace
+}  // namespace hexlift

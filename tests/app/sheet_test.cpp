@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "app/hexlift_sheet.h"
+#include "tests/pages/page_fixture.h"
+
+namespace hexlift {
+namespace {
+
+auto Fields(const UpgradeContext& c) {
+    return std::tie(c.bootVersionMajor, c.bootVersionMinor, c.bootVersionText, c.deviceInfoText,
+                    c.deviceFirmwareVersion, c.deviceSystem, c.deviceManufacturer,
+                    c.finishStatusText, c.finishInfoText, c.upgradeSucceeded, c.expertMode,
+                    c.firmwareOnly, c.resumeAgent);
+}
+
+// What a user could see change: the page, its controls, the buttons, and the shared state.
+struct Snapshot {
+    WizardPage* page;
+    std::vector<std::string> texts;
+    std::vector<bool> checks;
+    bool next, finish, back;
+    std::tuple<int8_t, int8_t, std::string, std::string, std::string, std::string, std::string,
+               std::string, std::string, bool, bool, bool, bool>
+        context;
+    bool operator==(const Snapshot&) const = default;
+};
+
+class SheetTest : public PageTest {
+  protected:
+    Snapshot Take() {
+        Snapshot s{frame.CurrentPage(),
+                   {},
+                   {},
+                   frame.Buttons().nextEnabled,
+                   frame.Buttons().finishEnabled,
+                   frame.Buttons().backEnabled,
+                   Fields(sheet.context)};
+        for (const ControlTemplate& control : s.page->Template().controls) {
+            s.texts.push_back(frame.Text(*s.page, control.id));
+            s.checks.push_back(frame.Checked(*s.page, control.id));
+        }
+        return s;
+    }
+};
+
+TEST_F(SheetTest, StartsWithTheContextDefaultsAndEveryOtherFieldZero) {
+    EXPECT_EQ(Fields(sheet.context), Fields(UpgradeContext{0, 0, "0.0", "N/A", "N/A", "N/A", "N/A",
+                                                           "", "", true, false, false, false}));
+    EXPECT_EQ(sheet.link.notifyWindow, nullptr);
+    EXPECT_EQ(sheet.link.eraseStart, 0u);
+    EXPECT_EQ(sheet.link.eraseEnd, 0u);
+    EXPECT_EQ(sheet.link.hid.connected, 0);
+    EXPECT_EQ(sheet.link.hid.devicePath[0], '\0');
+    EXPECT_EQ(sheet.connectPage.statusColour, 0u);
+    EXPECT_EQ(sheet.connectPage.connectState, 2);
+    EXPECT_EQ(sheet.programmingPage.state, ProgrammingStep::Idle);
+    EXPECT_EQ(sheet.programmingPage.phase, ImageSlot::None);
+    EXPECT_EQ(sheet.programmingPage.phaseNumber, 0u);
+    EXPECT_EQ(sheet.programmingPage.phaseCount, 0u);
+    EXPECT_TRUE(sheet.welcomePage.versionText.empty());
+    EXPECT_FALSE(sheet.welcomePage.titleFont);
+    EXPECT_FALSE(sheet.informationPage.textFont);
+    EXPECT_FALSE(sheet.finishPage.verdictFont || sheet.finishPage.hintFont);
+    for (WizardPage* page : std::initializer_list<WizardPage*>{
+             &sheet.welcomePage, &sheet.informationPage, &sheet.connectPage, &sheet.programmingPage,
+             &sheet.finishPage})
+        EXPECT_EQ(page->window, nullptr);
+}
+
+TEST_F(SheetTest, PagesInWizardOrderWithTheirCaptionsAndNeverBackOrHelp) {
+    const std::pair<WizardPage*, const char*> order[] = {
+        {&sheet.welcomePage, "R-482-6 Firmware Upgrader"},
+        {&sheet.informationPage, "R-482-6 Firmware Upgrader - Information"},
+        {&sheet.connectPage, "R-482-6 Firmware Upgrader - Connect"},
+        {&sheet.programmingPage, "R-482-6 Firmware Upgrader - Programming"},
+        {&sheet.finishPage, "R-482-6 Firmware Upgrader - Finished"},
+    };
+    const int dialogs[] = {102, 107, 108, 109, 110};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        EXPECT_EQ(order[i].first->Template().caption, order[i].second);
+        EXPECT_EQ(order[i].first->Template().id, dialogs[i]);
+    }
+    frame.Start();
+    EXPECT_EQ(frame.Caption(), order[0].second);
+    EXPECT_FALSE(frame.Buttons().backEnabled || frame.Buttons().helpShown);
+    frame.PressNext();
+    EXPECT_EQ(frame.Caption(), order[1].second);
+    frame.Click(1004);
+    EXPECT_FALSE(frame.Buttons().backEnabled || frame.Buttons().helpShown);
+    frame.PressNext();
+    EXPECT_EQ(frame.Caption(), order[2].second);
+    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 10000));
+    EXPECT_FALSE(frame.Buttons().backEnabled || frame.Buttons().helpShown);
+    EXPECT_EQ(frame.Activations(), (std::vector<int>{102, 107, 108}));
+}
+
+TEST_F(SheetTest, CancelAnsweredNoChangesNothingOnAnyPage) {
+    frame.Start();
+    frame.ClickAt(418, 255, true);  // expert mode on
+    auto cancelNo = [&] {
+        Snapshot before = Take();
+        EXPECT_TRUE(frame.PressCancel(false));
+        EXPECT_TRUE(frame.Running());
+        EXPECT_EQ(Take(), before);
+    };
+    cancelNo();
+    frame.PressNext();
+    frame.Click(1004);
+    cancelNo();
+    frame.Activate(sheet.finishPage);
+    cancelNo();
+    ASSERT_EQ(frame.Questions().size(), 3u);
+    for (const QuestionBox& box : frame.Questions()) {
+        EXPECT_EQ(box.text, "Do you really want to exit?");
+        EXPECT_EQ(box.caption, "Exit");
+        EXPECT_EQ(box.icon, MessageIcon::Question);
+    }
+}
+
+TEST_F(SheetTest, CancelAnsweredYesEndsTheRunAndTakesThePageWindows) {
+    frame.Start();
+    frame.PressNext();
+    EXPECT_TRUE(frame.PressCancel(true));
+    EXPECT_TRUE(frame.Ended());
+    EXPECT_FALSE(frame.Finished());
+    EXPECT_EQ(sheet.welcomePage.window, nullptr);
+    EXPECT_EQ(sheet.informationPage.window, nullptr);
+    EXPECT_EQ(frame.Questions().size(), 1u);
+}
+
+TEST_F(SheetTest, OnlyARemovalOfTheOpenDeviceGoesToDefaultProcessingAndNothingChanges) {
+    ASSERT_TRUE(sheet.link.hid.OpenDevice({}));
+    const std::string path = sheet.link.hid.devicePath;
+    ASSERT_FALSE(path.empty());
+    std::string otherCase = path;
+    for (char& c : otherCase)
+        c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
+    frame.Start();
+    frame.PressNext();
+    Snapshot before = Take();
+    struct Case {
+        uint32_t event;
+        std::optional<DeviceBroadcast> data;
+        bool handedOn;
+    };
+    const Case cases[] = {
+        {DBT_DEVICEQUERYREMOVE, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, true},
+        {0x8002, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, true},
+        {0x8003, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, true},
+        {DBT_DEVICEREMOVECOMPLETE, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, otherCase}, true},
+        {DBT_DEVICETYPESPECIFIC, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, true},
+        {DBT_DEVICEARRIVAL, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, false},
+        {0x8006, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, false},
+        {DBT_DEVICEREMOVECOMPLETE, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path + "x"}, false},
+        {DBT_DEVICEREMOVECOMPLETE, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, "/dev/hidraw9"},
+         false},
+        {DBT_DEVICEREMOVECOMPLETE, DeviceBroadcast{2, path}, false},
+        {DBT_DEVICEREMOVECOMPLETE, std::nullopt, false},
+        {0x0007, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.event << " " << (c.data ? c.data->name : "-"));
+        size_t handed = frame.DefaultDeviceChanges().size();
+        EXPECT_TRUE(sheet.OnDeviceChange(c.event, c.data ? &*c.data : nullptr));
+        EXPECT_EQ(frame.DefaultDeviceChanges().size(), handed + (c.handedOn ? 1 : 0));
+        if (c.handedOn) {
+            EXPECT_EQ(frame.DefaultDeviceChanges().back(), c.event);
+        }
+        frame.Settle();
+        EXPECT_EQ(Take(), before);
+    }
+}
+
+}  // namespace
+}  // namespace hexlift

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "images/hex_image.h"
+#include "tests/pages/page_fixture.h"
+
+namespace hexlift {
+namespace {
+
+constexpr int kVerdict = 1023;
+constexpr int kHint = 1024;
+
+class FinishPageTest : public PageTest {
+  protected:
+    // The finish page reached directly, with the verdict the earlier pages would have left.
+    // The device holds a firmware it can start.
+    void Finish(bool succeeded, const std::string& verdict, const std::string& hint) {
+        device.FactoryProgram(FindResource("Textfile", 155));
+        ConnectLink();
+        sheet.context.upgradeSucceeded = succeeded;
+        sheet.context.finishStatusText = verdict;
+        sheet.context.finishInfoText = hint;
+        frame.Start();
+        frame.Activate(page);
+        loop.RunFor(2000);
+    }
+    CFinish& page = sheet.finishPage;
+};
+
+TEST_F(FinishPageTest, AfterSuccessShowsTheVerdictAndStartsTheDeviceOnce) {
+    Finish(true, "Congratulations!\nThe upgrade was successful.",
+           "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!");
+    EXPECT_EQ(frame.Caption(), "R-482-6 Firmware Upgrader - Finished");
+    EXPECT_EQ(frame.Text(page, kVerdict), "Congratulations!\nThe upgrade was successful.");
+    EXPECT_EQ(frame.Text(page, kHint),
+              "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!");
+    EXPECT_EQ(frame.Font(page, kVerdict), (FontSpec{"Arial Bold", 15}));
+    EXPECT_EQ(frame.Font(page, kHint), (FontSpec{"Arial Bold", 9}));
+    EXPECT_EQ(frame.Control(page, kVerdict).layout.align, Align::Center);
+    EXPECT_EQ(frame.Control(page, kHint).layout.align, Align::Center);
+    const WizardButtonState& buttons = frame.Buttons();
+    EXPECT_TRUE(buttons.finishShown && buttons.finishEnabled);
+    EXPECT_FALSE(buttons.nextShown || buttons.nextEnabled || buttons.backEnabled);
+    EXPECT_EQ(CommandsReceived(CmdJumpToApp), 1);
+    EXPECT_EQ(device.Commands().size(), 1u);
+    EXPECT_EQ(device.Mode(), SimMode::Application);
+    // Cancel confirmed now closes the wizard like Finish; the command has already gone out.
+    EXPECT_TRUE(frame.PressCancel(true));
+    EXPECT_TRUE(frame.Ended());
+    EXPECT_EQ(CommandsReceived(CmdJumpToApp), 1);
+}
+
+TEST_F(FinishPageTest, AfterFailureSendsNothingAndTheDeviceStaysInItsBootloader) {
+    const std::string hint =
+        "The was an error during the erase operation.\nMaybe the R-482-6 was disconnected?\n"
+        "Please try it again.";
+    Finish(false, "Sorry!\nThe upgrade was not successful.", hint);
+    EXPECT_EQ(frame.Text(page, kVerdict), "Sorry!\nThe upgrade was not successful.");
+    EXPECT_EQ(frame.Text(page, kHint), hint);
+    EXPECT_TRUE(device.Commands().empty());
+    EXPECT_EQ(device.Mode(), SimMode::Bootloader);
+    EXPECT_TRUE(frame.PressFinish());
+    EXPECT_TRUE(frame.Finished());
+}
+
+}  // namespace
+}  // namespace hexlift

@@ -1,0 +1,36 @@
+#pragma once
+// The wizard on the headless frame and the deterministic scheduler, with a simulated R-482-6 in
+// its bootloader on the USB bus.
+#include <gtest/gtest.h>
+
+#include "app/hexlift_sheet.h"
+#include "frame/headless/headless_frame.h"
+#include "platform/sim/sim_scheduler.h"
+#include "sim/sim_device.h"
+#include "sim/sim_hid_backend.h"
+
+namespace hexlift {
+
+class PageTest : public testing::Test {
+  protected:
+    PageTest() { hid.Attach(device); }
+
+    // The link talks to the device, as it does once the connect page has found it.
+    void ConnectLink() {
+        ASSERT_TRUE(sheet.link.hid.OpenDevice({}));
+        sheet.link.StartWorker();
+    }
+    int CommandsReceived(uint8_t code) {
+        int n = 0;
+        for (const CommandRecord& command : device.Commands()) n += command.code == code;
+        return n;
+    }
+
+    SimScheduler loop;
+    SimDevice device{loop};
+    SimHidBackend hid;
+    HeadlessFrame frame{loop};
+    CHexliftSheet sheet{Platform{hid, loop, loop, frame}};
+};
+
+}  // namespace hexlift
