@@ -43,7 +43,9 @@ TEST_P(VersionScenario, DecidesInfoRequestPlanAndEraseCommand) {
     // None of these is the bootloader carried, so every one is a full upgrade.
     EXPECT_FALSE(context.firmwareOnly);
     EXPECT_FALSE(context.resumeAgent);
-    if (!version.asksForInfo) EXPECT_EQ(context.deviceFirmwareVersion, "N/A");
+    if (!version.asksForInfo) {
+        EXPECT_EQ(context.deviceFirmwareVersion, "N/A");
+    }
     ASSERT_TRUE(rig.frame->PressNext());
     ASSERT_TRUE(rig.RunUntil(
         [&] { return rig.Count(CmdEraseFlash) + rig.Count(CmdEraseRange) > 0; }, 10000));
@@ -181,8 +183,11 @@ TEST_P(IdentificationScenario, EraseFollowsTheIdentificationOfTheImageThatRuns) 
         200000));
     // The agent was never sent the bootloader 1.1's ranged erase, which covers its own image.
     std::vector<CommandRecord> commands = rig.device.Commands();
-    for (const CommandRecord& command : commands)
-        if (command.mode == SimMode::Agent) EXPECT_NE(command.code, CmdEraseRange);
+    for (const CommandRecord& command : commands) {
+        if (command.mode == SimMode::Agent) {
+            EXPECT_NE(command.code, CmdEraseRange);
+        }
+    }
     EXPECT_TRUE(rig.device.Conduct().empty());
     EXPECT_EQ(rig.sheet->context.upgradeSucceeded, identification.succeeds);
     EXPECT_EQ(rig.Upgraded(), identification.succeeds);
