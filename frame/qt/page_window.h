@@ -40,6 +40,7 @@ class QtPageWindow final : public PageWindow {
     void Invalidate(int id) override;
 
     QWidget* Widget() const { return widget; }
+    WizardPage& Page() const { return page; }
     QWidget* ControlWidget(int id) const;
     // The wizard has ended: timers stop, and no handler of the page runs any more.
     void Detach();

@@ -75,7 +75,9 @@ struct QtFrame::Impl {
         };
     }
     ~Impl() {
-        windows.clear();  // page widgets before the window that holds them
+        // Page widgets before the window that holds them.
+        windows.clear();
+        closed.clear();
     }
 
     QtPageWindow& EnsureWindow(WizardPage& page) {
@@ -111,11 +113,15 @@ struct QtFrame::Impl {
         if (it != pages.end() && std::next(it) != pages.end()) Activate(**std::next(it));
     }
 
+    // The page loses its window at once; the widgets are only hidden until the frame goes, since
+    // the event that ends the wizard may still be on its way through one of them.
     void DestroyWindow(const WizardPage& page) {
         auto it = windows.find(&page);
         if (it == windows.end()) return;
         it->second->Detach();
-        const_cast<WizardPage&>(page).window = nullptr;
+        it->second->Widget()->hide();
+        it->second->Page().window = nullptr;
+        closed.push_back(std::move(it->second));
         windows.erase(it);
     }
 
@@ -124,6 +130,7 @@ struct QtFrame::Impl {
     std::unique_ptr<QObject> events;  // receives the posted events
     std::unique_ptr<WizardDialog> dialog;
     std::map<const WizardPage*, std::unique_ptr<QtPageWindow>> windows;
+    std::vector<std::unique_ptr<QtPageWindow>> closed;
     std::vector<WizardPage*> pages;
     WizardPage* current = nullptr;
     bool started = false;
