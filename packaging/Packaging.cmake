@@ -65,6 +65,8 @@ configure_file(${_pkg}/${HEXLIFT_APP_ID}.metainfo.xml.in ${_gen}/${HEXLIFT_APP_I
 install(FILES ${_gen}/${HEXLIFT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 install(FILES ${_pkg}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/hexlift)
+# The welcome page's link opens it.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/hexlift)
 
 # Debian package: `make package`.
 set(_deb_scripts "")
