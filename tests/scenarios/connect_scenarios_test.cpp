@@ -18,6 +18,10 @@ struct VersionCase {
     uint8_t erase;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 const VersionCase kVersions[] = {
     {1, 1, "1.1", true, CmdEraseRange},        {98, 1, "98.1", true, CmdEraseRange},
     {98, 127, "98.127", true, CmdEraseRange},  {0, 5, "0.5", false, CmdEraseFlash},
@@ -142,6 +146,10 @@ struct IdentificationCase {
     std::function<void(SimDevice&)> fault;  // from the jump to the agent on
     bool succeeds;
 };
+
+void PrintTo(const IdentificationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const IdentificationCase kIdentifications[] = {
     {"AtOnce", [](SimDevice&) {}, true},

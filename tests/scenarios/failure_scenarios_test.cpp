@@ -34,6 +34,10 @@ struct Failure {
     uint32_t minMs, maxMs;
 };
 
+void PrintTo(const Failure& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void Drop(Rig& rig, uint8_t command) {
     rig.device.AddFault({FaultKind::DropReply, command, 0});
 }
@@ -127,6 +131,10 @@ struct PhaseChangeFailure {
     std::function<void(Rig&)> fault;
     uint32_t minMs, maxMs;  // from the jump to the end of the run
 };
+
+void PrintTo(const PhaseChangeFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PhaseChangeFailure kPhaseChangeFailures[] = {
     {"DeviceNotBackAfterJump",
