@@ -8,12 +8,12 @@ namespace {
 constexpr const char* kSansFamily = "Liberation Sans";
 }
 
-QFont PlatformFont(const FontSpec& spec) {
+QFont PlatformFont(const FontSpec& requested) {
     QFont font(kSansFamily);
-    font.setPixelSize(PointsToPixels(spec.points));
-    if (spec.face == "Arial Bold")
+    font.setPixelSize(PointsToPixels(requested.points));
+    if (requested.face == "Arial Bold")
         font.setWeight(QFont::Bold);
-    else if (spec.face == "Arial Black")
+    else if (requested.face == "Arial Black")
         font.setWeight(QFont::Black);  // Liberation Sans has no black cut: its boldest is taken
     return font;
 }

@@ -9,7 +9,7 @@
 
 namespace hexlift {
 
-QFont PlatformFont(const FontSpec& spec);
+QFont PlatformFont(const FontSpec& requested);
 QFont DialogFont();
 
 }  // namespace hexlift
