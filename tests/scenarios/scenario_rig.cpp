@@ -1,67 +1,14 @@
 #include "tests/scenarios/scenario_rig.h"
 
-#include <cstdio>
-
 namespace hexlift::scenario {
 
 namespace {
-
-void AppendRecord(std::string& out, uint8_t type, uint16_t offset, const uint8_t* data, size_t n) {
-    uint8_t sum = uint8_t(n) + uint8_t(offset >> 8) + uint8_t(offset) + type;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, ":%02X%04X%02X", unsigned(n), offset, type);
-    out += buffer;
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(buffer, sizeof buffer, "%02X", data[i]);
-        out += buffer;
-        sum += data[i];
-    }
-    std::snprintf(buffer, sizeof buffer, "%02X\r\n", uint8_t(-sum));
-    out += buffer;
-}
 
 void AppendUnique(std::vector<std::string>& list, const std::string& text) {
     if (list.empty() || list.back() != text) list.push_back(text);
 }
 
 }  // namespace
-
-std::string HexText(uint32_t address, const std::vector<uint8_t>& bytes) {
-    std::string text;
-    uint32_t upper = ~0u;
-    for (size_t i = 0; i < bytes.size(); i += 16) {
-        uint32_t at = address + uint32_t(i);
-        if (at >> 16 != upper) {
-            upper = at >> 16;
-            uint8_t data[2] = {uint8_t(upper >> 8), uint8_t(upper)};
-            AppendRecord(text, 4, 0, data, 2);
-        }
-        AppendRecord(text, 0, uint16_t(at), bytes.data() + i,
-                     std::min<size_t>(16, bytes.size() - i));
-    }
-    AppendRecord(text, 1, 0, nullptr, 0);
-    return text;
-}
-
-std::string ApplicationWithInfo(const std::string& infoText) {
-    std::vector<uint8_t> bytes(infoText.begin(), infoText.end());
-    bytes.resize((bytes.size() / 16 + 1) * 16, 0);
-    return HexText(0x1D008000, bytes);
-}
-
-std::string EmbeddedText(uint32_t resourceId) {
-    return std::string(FindResource("Textfile", resourceId));
-}
-
-SimTiming TypicalTiming() {
-    SimTiming timing;
-    timing.usbReportMs = 1;
-    timing.commandUs = 200;
-    timing.erasePageUs = 20000;
-    timing.programRecordUs = 60;
-    timing.reenumerateMs = 600;
-    return timing;
-}
 
 Rig::Rig(uint64_t seed) : loop(seed), device(loop) {
     device.SetTiming(TypicalTiming());
@@ -75,32 +22,20 @@ Rig::~Rig() {
 }
 
 void Rig::OldBootloader() {
-    device.SetBootloaderVersion(1, 1);
-    device.FactoryProgram(
-        ApplicationWithInfo("System=R482 Version=1.3_150320 Manufacturer=Quenzel"));
+    PrepareDevice(device, StartingState::OldBootloader);
 }
 
 void Rig::OlderFirmware() {
-    device.SetBootloaderVersion(1, 2);
-    device.FactoryProgram(
-        ApplicationWithInfo("System=R482 Version=1.3_150320 Manufacturer=Quenzel"));
+    PrepareDevice(device, StartingState::OlderFirmware);
 }
 
 void Rig::AgentRunning() {
-    device.SetBootloaderVersion(1, 1);
-    device.FactoryProgram(EmbeddedText(157));
-    // The bootloader area was being rewritten when the upgrade stopped.
-    device.SetBootloaderIntact(false);
-    device.PowerOff();
-    device.PowerOn(true);
-    // From here on the device keeps track of its bootloader area itself again.
-    device.SetBootloaderIntact(std::nullopt);
-    loop.RunFor(1000);
+    PrepareDevice(device, StartingState::AgentRunning);
+    loop.RunFor(1000);  // until the agent enumerates
 }
 
 void Rig::EverythingCurrent() {
-    device.SetBootloaderVersion(1, 2);
-    device.FactoryProgram(EmbeddedText(155));
+    PrepareDevice(device, StartingState::EverythingCurrent);
 }
 
 void Rig::NewWizard() {

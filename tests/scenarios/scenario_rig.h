@@ -11,6 +11,7 @@
 #include "platform/sim/sim_scheduler.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
+#include "sim/sim_scenarios.h"
 
 namespace hexlift::scenario {
 
@@ -20,16 +21,6 @@ struct Transcript {
     std::vector<std::string> connectInfo;
     std::vector<std::string> programmingStatus;
 };
-
-// An Intel HEX text (CR LF, extended linear address records, 16-byte data records, EOF record)
-// holding bytes at a physical address.
-std::string HexText(uint32_t address, const std::vector<uint8_t>& bytes);
-// An application image whose only content is its info text at 0x1D008000.
-std::string ApplicationWithInfo(const std::string& infoText);
-std::string EmbeddedText(uint32_t resourceId);
-
-// Typical timing of a full-speed device with a small microcontroller's flash.
-SimTiming TypicalTiming();
 
 class Rig {
   public:
