@@ -52,11 +52,13 @@ void SimDevice::ReceiveCommand(uint64_t atUs, std::vector<uint8_t> message) {
     }
     commands.push_back(CommandRecord{code, static_cast<uint32_t>(atUs / 1000), mode, payload});
 
-    uint64_t t = std::max(atUs, busyUntilUs) + timing.commandUs;
+    const uint64_t begin = std::max(atUs, busyUntilUs);
+    uint64_t t = begin + timing.commandUs;
     if (code == CmdJumpToApp) {
         if (!payload.empty()) Note(ConductIssue::BadMessage, atUs, "jump with a payload");
         Schedule(t, [this, hit](uint64_t at) { Jump(at, hit); });
         busyUntilUs = t;
+        busy.workUs += t - begin;
         return;
     }
     std::optional<Command> command = BuildCommand(atUs, code, payload);
@@ -72,6 +74,7 @@ void SimDevice::ReceiveCommand(uint64_t atUs, std::vector<uint8_t> message) {
         Schedule(t, std::move(command->steps[i].work));
     }
     busyUntilUs = t;
+    busy.workUs += t - begin;
     if (cut != hit.end()) {
         Schedule(t, [this](uint64_t at) { PowerOffLocked(at); });
         return;

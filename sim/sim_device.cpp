@@ -236,6 +236,12 @@ std::vector<std::array<uint8_t, 65>> SimDevice::OutputReports() {
     return reports;
 }
 
+SimBusyTime SimDevice::BusyTime() {
+    std::lock_guard lock(mutex);
+    Advance(NowUs());
+    return busy;
+}
+
 // ---- the host side
 
 std::optional<SimPresence> SimDevice::Presence() {
@@ -255,6 +261,7 @@ bool SimDevice::HostWrite(uint64_t handle, const uint8_t (&report)[65]) {
         if (!PresentLocked() || handle != instance) return false;
         uint64_t arrival = std::max(now, outBusFreeUs) + timing.usbReportMs * kUsPerMs;
         outBusFreeUs = arrival;
+        busy.busUs += timing.usbReportMs * kUsPerMs;
         ReceiveReport(report, arrival);
         busUs = arrival - now;
     }
@@ -394,6 +401,7 @@ void SimDevice::EmitReply(uint64_t atUs, uint8_t code, const std::vector<uint8_t
             InputReport report;
             report.readyUs = std::max(readyUs, inBusFreeUs) + timing.usbReportMs * kUsPerMs;
             inBusFreeUs = report.readyUs;
+            busy.busUs += timing.usbReportMs * kUsPerMs;
             std::memset(report.data, 0x00, sizeof report.data);
             std::memcpy(report.data, frame + offset, std::min<size_t>(64, length - offset));
             input.push_back(report);

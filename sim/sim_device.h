@@ -103,6 +103,11 @@ struct SimPresence {
     bool accessDenied = false;
 };
 
+struct SimBusyTime {
+    uint64_t busUs = 0;
+    uint64_t workUs = 0;
+};
+
 class SimDevice {
   public:
     // A device as delivered: plugged in and powered in its bootloader (version 1.2), whose area
@@ -152,6 +157,9 @@ class SimDevice {
     std::vector<ConductRecord> Conduct();
     // Every output report that reached the device, as the host wrote it.
     std::vector<std::array<uint8_t, 65>> OutputReports();
+    // The model's time summed: on the bus, every report each way; at work, the handling and flash
+    // work of every command received. No host can finish the same exchanges sooner.
+    SimBusyTime BusyTime();
 
     // The host side (the simulated HID backend). Write and Read fail (false, -1) once the
     // instance they name has gone; Read returns 0 when timeoutMs pass without a report.
@@ -253,6 +261,7 @@ class SimDevice {
     std::vector<CommandRecord> commands;
     std::vector<ConductRecord> conduct;
     std::vector<std::array<uint8_t, 65>> reports;
+    SimBusyTime busy;
 };
 
 }  // namespace hexlift

@@ -80,6 +80,9 @@ TEST(SimFaults, UsbPacingAndFlashTimesDecideWhenTheReplyIsReadable) {
     host.Send(EraseRange(0x9D007000, 0x9D00FFFF));
     EXPECT_EQ(host.scheduler.Now(), 1u);
     EXPECT_EQ(ReplyTimes(host, 100), std::vector<uint64_t>{20});
+    // The model's own time summed: two reports on the bus, the command and nine pages at work.
+    EXPECT_EQ(host.device.BusyTime().busUs, 2000u);
+    EXPECT_EQ(host.device.BusyTime().workUs, 18500u);
 
     // A batch arrives one millisecond per report after it was begun.
     Bytes batch = Message(3, std::vector<Bytes>(11, Record(0x04, 0, {0x1D, 0x00})));

@@ -1,0 +1,179 @@
+// A whole full upgrade (agent, bootloader, firmware) as a user lives it, in real time: the
+// product's pages, link and real worker thread on the headless frame with a real-time event loop,
+// against the simulator with USB pacing and a typical microcontroller's flash times. Timed from
+// Next on the information page to Next enabled at the end of the programming page, with Next on
+// the connect page pressed as soon as it is enabled.
+//
+// The floor beside it: the waits that the wizard's design prescribes on that path, plus the time
+// the device's model spends on the bus and at work. The waits on the path:
+//   connect page            identification: 500 ms after the version reply, 500 ms after the
+//                           info reply
+//   programming page shown  the reconnection's worker stop (1000 ms), then the identification
+//                           (2 x 500 ms), which the first erase waits for
+//   each of three phases    500 ms after the erase, program and verify replies
+//   agent -> bootloader     worker stop (1000 ms), then the identification (2 x 500 ms); timer
+//                           3's 1000 ms runs during it, so the next erase waits for the longer
+//   bootloader -> firmware  3000 ms, worker stop (1000 ms), identification as above
+// The device's re-enumeration after a jump (600 ms) passes inside the worker stop; the two jumps'
+// few milliseconds of bus and work overlap the waits and are counted anyway.
+//
+// What lies between the two is measured too, as hand-over: the time from the end of a pause of
+// the user-interface thread (the ones above) to the first report of the command it then hands to
+// the worker. A worker that is waiting in its 100 ms read transmits only when the read ends, and a
+// new worker begins with such a read.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "app/hexlift_sheet.h"
+#include "frame/headless/headless_frame.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/real_ui_loop.h"
+#include "platform/real/thread_runner.h"
+#include "sim/sim_device.h"
+#include "sim/sim_hid_backend.h"
+#include "sim/sim_scenarios.h"
+
+namespace hexlift {
+namespace {
+
+constexpr int kInformationCheckBox = 1004;
+constexpr uint32_t kReplyPauseMs = 500;
+constexpr uint32_t kWorkerStopMs = 1000;
+constexpr uint32_t kBootloaderStartMs = 3000;
+constexpr uint32_t kNextPhaseMs = 1000;
+constexpr uint32_t kPhases = 3;
+
+constexpr uint32_t kIdentificationMs = 2 * kReplyPauseMs;
+constexpr uint32_t kPhaseChangeMs =
+    kWorkerStopMs + (kIdentificationMs > kNextPhaseMs ? kIdentificationMs : kNextPhaseMs);
+constexpr uint32_t kDesignWaitsMs = kIdentificationMs                    // connect page
+                                    + kWorkerStopMs + kIdentificationMs  // programming page shown
+                                    + kPhases * 3 * kReplyPauseMs        // erase, program, verify
+                                    + kPhaseChangeMs                     // agent -> bootloader
+                                    + kBootloaderStartMs + kPhaseChangeMs;  // -> firmware
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Notes when a pause of the user-interface thread ends and how long the next command then waits
+// for its first report. Only that thread sleeps 500 ms or longer; the pause before a stop or a
+// longer wait has nothing waiting behind it.
+class HandOverWatch final : public Clock, public HidBackend {
+  public:
+    HandOverWatch(Clock& clock, HidBackend& hid) : clock(clock), hid(hid) {}
+
+    void MarkPauseEnd() { pauseEnd = Now(); }
+    double HandOverMs() const { return double(handOverNs) / 1e6; }
+
+    // Clock
+    uint32_t TickCount() override { return clock.TickCount(); }
+    void Sleep(uint32_t ms) override {
+        if (ms < kReplyPauseMs) return clock.Sleep(ms);
+        pauseEnd = 0;
+        clock.Sleep(ms);
+        MarkPauseEnd();
+    }
+    std::unique_ptr<Signal> MakeSignal() override { return clock.MakeSignal(); }
+
+    // HidBackend
+    std::vector<HidInterface> Enumerate() override { return hid.Enumerate(); }
+    HidOpenResult Open(const std::string& path) override { return hid.Open(path); }
+    void Close() override { hid.Close(); }
+    bool Write(const uint8_t (&report)[65]) override {
+        if (int64_t since = pauseEnd.exchange(0)) handOverNs += Now() - since;
+        return hid.Write(report);
+    }
+    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override { return hid.Read(data, timeoutMs); }
+    void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
+        hid.SetRemovalReceiver(std::move(receiver));
+    }
+
+  private:
+    static int64_t Now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    Clock& clock;
+    HidBackend& hid;
+    std::atomic<int64_t> pauseEnd{0};
+    std::atomic<int64_t> handOverNs{0};
+};
+
+struct Run {
+    double wallMs = 0;
+    double deviceMs = 0;
+    double handOverMs = 0;
+    bool succeeded = false;
+};
+
+Run FullUpgrade() {
+    RealClock clock;
+    RealUiLoop loop;
+    ThreadRunner runner;
+    SimDevice device(clock);
+    device.SetTiming(TypicalTiming());
+    PrepareDevice(device, StartingState::OldBootloader);
+    SimHidBackend hid;
+    hid.Attach(device);
+    HandOverWatch watch(clock, hid);
+    HeadlessFrame frame(loop);
+    auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, watch, runner, frame});
+    auto nextEnabled = [&] { return frame.Buttons().nextEnabled; };
+
+    frame.Start();
+    frame.PressNext();
+    frame.Click(kInformationCheckBox);
+    Run run;
+    const SimBusyTime busyBefore = device.BusyTime();
+    const auto start = std::chrono::steady_clock::now();
+    watch.MarkPauseEnd();
+    frame.PressNext();
+    if (loop.RunUntil(nextEnabled, 15000) && frame.PressNext() &&
+        frame.CurrentPage() == &sheet->programmingPage && loop.RunUntil(nextEnabled, 90000)) {
+        run.wallMs = Milliseconds(std::chrono::steady_clock::now() - start);
+        run.succeeded = sheet->programmingPage.state == ProgrammingStep::Done;
+        run.handOverMs = watch.HandOverMs();
+    }
+    const SimBusyTime busyAfter = device.BusyTime();
+    run.deviceMs =
+        double(busyAfter.busUs - busyBefore.busUs + busyAfter.workUs - busyBefore.workUs) / 1000;
+    frame.PressCancel(true);
+    sheet.reset();
+    return run;
+}
+
+void BM_FullUpgradeAgainstFloor(benchmark::State& state) {
+    Run total;
+    for (auto _ : state) {
+        Run run = FullUpgrade();
+        if (!run.succeeded) {
+            state.SkipWithError("the upgrade did not succeed");
+            return;
+        }
+        state.SetIterationTime(run.wallMs / 1000);
+        total.wallMs += run.wallMs;
+        total.deviceMs += run.deviceMs;
+        total.handOverMs += run.handOverMs;
+    }
+    const double n = double(state.iterations());
+    const double floorMs = kDesignWaitsMs + total.deviceMs / n;
+    state.counters["wall_ms"] = total.wallMs / n;
+    state.counters["design_waits_ms"] = kDesignWaitsMs;
+    state.counters["device_bus_ms"] = total.deviceMs / n;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["hand_over_ms"] = total.handOverMs / n;
+    state.counters["wall_over_floor"] = total.wallMs / n / floorMs;
+}
+BENCHMARK(BM_FullUpgradeAgainstFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace hexlift
