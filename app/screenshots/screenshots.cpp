@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/hexlift_sheet.h"
@@ -16,24 +18,51 @@
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "sim/sim_hid_backend.h"
+#include "sim/sim_scenarios.h"
 
 namespace hexlift {
 namespace {
 
-// One wizard on the desktop frame, with real time and a simulated USB bus.
+// One wizard on the desktop frame, with real time and a simulated R-482-6 on the USB bus: as
+// delivered (bootloader 1.2, no firmware), plugged in, in its bootloader mode.
 struct Session {
-    explicit Session(std::string folder) : folder(std::move(folder)) {}
+    explicit Session(std::string folder) : folder(std::move(folder)) {
+        device.SetTiming(TypicalTiming());
+        hid.Attach(device);
+    }
 
     // Lets posted events, button requests and repaints happen.
     void Settle(uint32_t ms = 150) { frame.ProcessEvents(ms); }
+    // Runs the wizard until done() holds; false after maxMs.
+    bool RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
+        for (uint32_t waited = 0; !done(); waited += kSliceMs) {
+            if (waited >= maxMs) return false;
+            frame.ProcessEvents(kSliceMs);
+        }
+        return true;
+    }
     bool Save(const std::string& name) {
         Settle();
         return frame.SaveScreenshot(folder + "/" + name + ".png");
     }
 
+    // Welcome, information (box ticked), connect page.
+    void ToConnectPage();
+    // To the connect page and on until the plan is shown.
+    bool Connected() {
+        ToConnectPage();
+        return RunUntil(
+            [this] { return sheet.connectPage.connectState == 1 && frame.Buttons().nextEnabled; },
+            15000);
+    }
+    // Program commands the device has received so far.
+    int ProgramBatches();
+
+    static constexpr uint32_t kSliceMs = 20;
     std::string folder;
     RealClock clock;
     ThreadRunner runner;
+    SimDevice device{clock};
     SimHidBackend hid;
     QtFrame frame;
     CHexliftSheet sheet{{hid, clock, runner, frame}};
@@ -42,6 +71,24 @@ struct Session {
 constexpr int kInformationCheckBox = 1004;
 constexpr int kExpertSpotX = 418;
 constexpr int kExpertSpotY = 255;
+
+void Session::ToConnectPage() {
+    frame.Start();
+    Settle();
+    frame.PressNext();
+    Settle();
+    frame.ClickControl(kInformationCheckBox);
+    Settle();
+    frame.PressNext();
+    Settle();
+}
+
+int Session::ProgramBatches() {
+    int batches = 0;
+    for (const CommandRecord& command : device.Commands())
+        batches += command.code == CmdProgramFlash;
+    return batches;
+}
 
 bool Welcome(Session& s) {
     s.frame.Start();
@@ -61,6 +108,53 @@ bool Information(Session& s) {
     s.Settle();
     s.frame.ClickControl(kInformationCheckBox);
     return s.Save("information");
+}
+
+bool ConnectWaiting(Session& s) {
+    s.device.Unplug();
+    s.ToConnectPage();
+    s.Settle(1200);  // the waiting animation moves on
+    return s.Save("connect-waiting");
+}
+
+bool Connect(Session& s) {
+    PrepareDevice(s.device, StartingState::OldBootloader);
+    return s.Connected() && s.Save("connect");
+}
+
+// A full upgrade in its second phase, halfway through the bootloader's records: the device holds
+// back one reply there, so that the bar shows where the run stands.
+bool Programming(Session& s) {
+    PrepareDevice(s.device, StartingState::OldBootloader);
+    if (!s.Connected() || !s.frame.PressNext()) return false;
+    CProgramming& page = s.sheet.programmingPage;
+    if (!s.RunUntil([&] { return page.phase == ImageSlot::Bootloader; }, 30000)) return false;
+    const int half = int(s.sheet.link.bootloaderImage.lineCount / 22);
+    s.device.AddFault({FaultKind::DelayReply, CmdProgramFlash, s.ProgramBatches() + half, 2000});
+    if (!s.RunUntil(
+            [&] {
+                int32_t done = 0, total = 0;
+                s.sheet.link.GetProgress(done, total);
+                return page.state == ProgrammingStep::Programming && total > 0 &&
+                       done * 5 >= total * 2;
+            },
+            30000))
+        return false;
+    s.Settle(700);  // two progress ticks
+    return s.Save("programming");
+}
+
+// A firmware-only run whose device stops answering a third of the way through the records: the
+// batch and its second attempt go unanswered, and the program step fails.
+bool ProgrammingFailed(Session& s) {
+    PrepareDevice(s.device, StartingState::OlderFirmware);
+    if (!s.Connected() || !s.frame.PressNext()) return false;
+    const int third = int(s.sheet.link.firmwareImage.lineCount / 33);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        s.device.AddFault({FaultKind::DropReply, CmdProgramFlash, third + attempt});
+    CProgramming& page = s.sheet.programmingPage;
+    return s.RunUntil([&] { return page.state == ProgrammingStep::Failed; }, 40000) &&
+           s.Save("programming-failed");
 }
 
 bool Finish(Session& s) {
@@ -89,17 +183,29 @@ struct Shot {
 };
 
 const std::vector<Shot> kShots = {
-    {"welcome", Welcome}, {"welcome-expert", WelcomeExpert}, {"information", Information},
-    {"finish", Finish},   {"finish-failed", FinishFailed},
+    {"welcome", Welcome},
+    {"welcome-expert", WelcomeExpert},
+    {"information", Information},
+    {"connect-waiting", ConnectWaiting},
+    {"connect", Connect},
+    {"programming", Programming},
+    {"programming-failed", ProgrammingFailed},
+    {"finish", Finish},
+    {"finish-failed", FinishFailed},
 };
 
-// A shot in a child process: one application object and one wizard each.
-bool TakeInChild(const Shot& shot, const std::string& folder) {
+// A shot in a child process: one application object and one wizard each. The children run side
+// by side, since most of their time is the device's and the wizard's waiting.
+pid_t StartInChild(const Shot& shot, const std::string& folder) {
     pid_t child = fork();
     if (child == 0) {
         Session session(folder);
         std::_Exit(shot.take(session) ? 0 : 1);
     }
+    return child;
+}
+
+bool Succeeded(pid_t child) {
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
@@ -118,12 +224,16 @@ int main(int argc, char** argv) {
     std::string folder = argv[1];
     std::filesystem::create_directories(folder);
     std::vector<std::string> wanted(argv + 2, argv + argc);
-    int failures = 0;
+    std::vector<std::pair<const Shot*, pid_t>> children;
     for (const Shot& shot : kShots) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), shot.name) == wanted.end())
             continue;
-        bool ok = TakeInChild(shot, folder);
-        std::printf("%s %s/%s.png\n", ok ? "wrote" : "FAILED", folder.c_str(), shot.name);
+        children.emplace_back(&shot, StartInChild(shot, folder));
+    }
+    int failures = 0;
+    for (const auto& [shot, child] : children) {
+        bool ok = Succeeded(child);
+        std::printf("%s %s/%s.png\n", ok ? "wrote" : "FAILED", folder.c_str(), shot->name);
         failures += ok ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;
