@@ -116,6 +116,9 @@ bool CConnect::OpenAndIdentify() {
         if (auto window = target.lock()) window->PostRemoval(path);
     });
     identificationPending = found;
+    versionAnswered = false;
+    firmwareCheckPending = false;
+    firmwareConfirmed = false;
     if (!found) return false;
     link.notifyWindow = notifyTarget;
     link.StartWorker();
@@ -157,6 +160,10 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
         case CmdReadBootInfo: {
             // A reply too short to hold both version bytes is not an answer; the watch retries.
             if (count < 2) break;
+            // The replies to retransmissions of a request that this identification has had
+            // answered add nothing. Handled, each would hold the page for its pause and ask for
+            // the info text again: a slow device's burst of them held it for seconds.
+            if (identificationPending && versionAnswered) break;
             context.bootVersionMajor = int8_t(payload[0]);
             context.bootVersionMinor = int8_t(payload[1]);
             char text[16];
@@ -167,6 +174,7 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
             // A late duplicate of an answered CmdReadBootInfo starts no second identification:
             // its CmdReadFirmwareInfo would displace the step command that follows.
             if (!identificationPending) break;
+            versionAnswered = true;
             if (context.bootVersionMajor >= 1 && context.bootVersionMinor >= 1) {
                 sheet.link.SendCommand(CmdReadFirmwareInfo, kIdentifyAttempts, kIdentifyTimeoutMs);
             } else {
@@ -181,7 +189,16 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
             context.deviceInfoText.assign(text, strnlen(text, count));
             ApplyInfoTokens(context.deviceInfoText, context.deviceFirmwareVersion,
                             context.deviceSystem, context.deviceManufacturer);
+            // Only the first answer goes on with the identification, after the pause.
+            if (!identificationPending || firmwareCheckPending) break;
             clock.Sleep(kReplyPauseMs);
+            // Before the page says that nothing needs doing, the device confirms its firmware.
+            if (connectState == 0 && ChoosePlan(true) == PlanRule::Nothing) {
+                firmwareCheckPending = true;
+                sheet.link.currentImage = &sheet.link.firmwareImage;
+                sheet.link.SendCommand(CmdReadCrc, kIdentifyAttempts, kIdentifyTimeoutMs);
+                break;
+            }
             window->KillTimer(kReplyWatchTimer);
             UpdateConnectState(1);
             IdentificationEnded();
@@ -201,6 +218,14 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
             bool match = count >= 2 &&
                          uint16_t(payload[0] | payload[1] << 8) == sheet.link.currentImage->crc;
             clock.Sleep(kReplyPauseMs);
+            if (firmwareCheckPending) {
+                firmwareCheckPending = false;
+                firmwareConfirmed = match;
+                window->KillTimer(kReplyWatchTimer);
+                UpdateConnectState(1);
+                IdentificationEnded();
+                break;
+            }
             sheet.programmingPage.EnterStep(match ? ProgrammingStep::Done
                                                   : ProgrammingStep::Failed);
             break;
@@ -213,6 +238,7 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
 
 int CConnect::OnBootTimeout(uint8_t /*command*/) {
     identificationPending = false;
+    firmwareCheckPending = false;
     sheet.programmingPage.EnterStep(ProgrammingStep::Failed);
     return 0;
 }

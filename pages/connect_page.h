@@ -44,6 +44,10 @@ class CConnect final : public WizardPage {
     // Stop, close, open, and when the device is there start the worker and ask for its version.
     bool OpenAndIdentify();
     void IdentificationEnded();
+    enum class PlanRule { Resume, Full, FirmwareOnly, Nothing };
+    // The rule that applies to the device in the context, given whether the device's CRC has
+    // confirmed that its firmware is complete.
+    PlanRule ChoosePlan(bool firmwareComplete) const;
     // Chooses the upgrade plan from the context (state 1), sets its flags and returns its text.
     std::string DecidePlan();
     void ShowAccessHint(bool denied);
@@ -51,6 +55,10 @@ class CConnect final : public WizardPage {
     CHexliftSheet& sheet;
     std::shared_ptr<Window> notifyTarget;
     bool identificationPending = false;
+    bool versionAnswered = false;  // this identification has had its CmdReadBootInfo answered
+    // The identification's last step for a device that seems current: its CRC of the firmware.
+    bool firmwareCheckPending = false;
+    bool firmwareConfirmed = false;
     bool accessHintShown = false;
 };
 

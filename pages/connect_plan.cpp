@@ -6,6 +6,24 @@
 
 namespace hexlift {
 
+CConnect::PlanRule CConnect::ChoosePlan(bool firmwareComplete) const {
+    const UpgradeContext& context = sheet.context;
+    const BootloaderLink& link = sheet.link;
+    // Versions are compared for equality only: any difference counts as an upgrade.
+    // The agent in flash is resumed only when it is what runs. A bootloader that finds it there
+    // (power lost while the agent was written, or after the new bootloader was) cannot rewrite
+    // itself: the resume would erase the agent and fail, so the rules below decide.
+    const bool agentRuns = !SelectsRangedErase(context.bootVersionMajor, context.bootVersionMinor);
+    if (context.deviceSystem == "Bootloader_Agent" && agentRuns) return PlanRule::Resume;
+    if (context.bootVersionText != link.BootloaderImageVersion() || context.expertMode)
+        return PlanRule::Full;
+    // The info text comes early in the firmware image, so a firmware cut short by a power loss
+    // names the current version too: only the device's CRC of its range tells it is complete.
+    if (context.deviceFirmwareVersion != link.FirmwareImageVersion() || !firmwareComplete)
+        return PlanRule::FirmwareOnly;
+    return PlanRule::Nothing;
+}
+
 std::string CConnect::DecidePlan() {
     UpgradeContext& context = sheet.context;
     BootloaderLink& link = sheet.link;
@@ -14,28 +32,28 @@ std::string CConnect::DecidePlan() {
     std::string text = "Current bootloader version:\t\t" + context.bootVersionText +
                        "\nCurrent firmware version:\t\t" + context.deviceFirmwareVersion;
 
-    // Versions are compared for equality only: any difference counts as an upgrade.
-    if (context.deviceSystem == "Bootloader_Agent") {
-        context.resumeAgent = true;
-        context.firmwareOnly = false;
-        return "Unfinished bootloader upgrade detected!"
-               "\nDevice is running the Bootloader Agent image!"
-               "\n\n\n\n\n\n\n\nPlease press 'Next' to resume the upgrade.";
-    }
-    if (context.bootVersionText != bootloaderVersion || context.expertMode) {
-        context.resumeAgent = false;
-        context.firmwareOnly = false;
-        return text + "\n\nUpgrade bootloader to version:\t" + bootloaderVersion +
-               "\nUpgrade firmware to version:\t\t" + firmwareVersion +
-               "\n\n\n\n\n\nPlease press 'Next' to perform the upgrade.";
-    }
-    if (context.deviceFirmwareVersion != firmwareVersion) {
-        context.firmwareOnly = true;
-        context.resumeAgent = false;
-        return text + "\n\nUpgrade firmware to version:\t\t" + firmwareVersion +
-               "\n\n\nNote: You are already running the latest bootloader.\nOnly firmware needs to "
-               "be upgraded." +
-               "\n\n\nPlease press 'Next' to perform the upgrade.";
+    switch (ChoosePlan(firmwareConfirmed)) {
+        case PlanRule::Resume:
+            context.resumeAgent = true;
+            context.firmwareOnly = false;
+            return "Unfinished bootloader upgrade detected!"
+                   "\nDevice is running the Bootloader Agent image!"
+                   "\n\n\n\n\n\n\n\nPlease press 'Next' to resume the upgrade.";
+        case PlanRule::Full:
+            context.resumeAgent = false;
+            context.firmwareOnly = false;
+            return text + "\n\nUpgrade bootloader to version:\t" + bootloaderVersion +
+                   "\nUpgrade firmware to version:\t\t" + firmwareVersion +
+                   "\n\n\n\n\n\nPlease press 'Next' to perform the upgrade.";
+        case PlanRule::FirmwareOnly:
+            context.firmwareOnly = true;
+            context.resumeAgent = false;
+            return text + "\n\nUpgrade firmware to version:\t\t" + firmwareVersion +
+                   "\n\n\nNote: You are already running the latest bootloader.\nOnly firmware "
+                   "needs to be upgraded." +
+                   "\n\n\nPlease press 'Next' to perform the upgrade.";
+        case PlanRule::Nothing:
+            break;
     }
     sheet.frame.RemovePage(sheet.programmingPage);
     context.finishStatusText = "Congratulations!\nUpgrade was not necessary.";

@@ -177,10 +177,8 @@ void CProgramming::StartStepTimers() {
 // The erase command follows the bootloader that runs now: from the version bytes that its
 // identification left in the context.
 void CProgramming::SendErase() {
-    int8_t major = sheet.context.bootVersionMajor;
-    int8_t minor = sheet.context.bootVersionMinor;
     BootloaderLink& link = sheet.link;
-    if (major >= 1 && major <= 98 && minor >= 1) {
+    if (SelectsRangedErase(sheet.context.bootVersionMajor, sheet.context.bootVersionMinor)) {
         link.eraseStart = eraseStart;
         link.eraseEnd = eraseEnd;
         link.SendCommand(CmdEraseRange, 2, 10000);
@@ -196,6 +194,10 @@ void CProgramming::OnIdentified() {
 }
 
 void CProgramming::EnterStep(ProgrammingStep step) {
+    // Until its run has begun the page has asked for nothing: a reply left over from an earlier
+    // connection, or a time-out of the identification, reaches it through the connect page and
+    // would otherwise end, or start, a run that the user has not begun.
+    if (phase == ImageSlot::None) return;
     if (step == state || state == ProgrammingStep::Failed) return;
     // A repeated verification reply while the next phase is being prepared would jump the image
     // that has just been started.

@@ -98,6 +98,7 @@ std::optional<SimDevice::Command> SimDevice::BuildCommand(uint64_t atUs, uint8_t
     switch (code) {
         case CmdReadBootInfo:
             expect(0);
+            verifying = false;
             return Command{{}, [this]() -> std::optional<std::vector<uint8_t>> {
                                const uint8_t* v =
                                    mode == SimMode::Agent ? agentVersion : bootVersion;
@@ -160,6 +161,7 @@ SimDevice::Command SimDevice::BuildErase(uint64_t atUs, AddressRange requested, 
     }
     programmedLow = UINT64_MAX;
     programmedHigh = 0;
+    verifying = true;
     Command command;
     for (const AddressRange& part : parts) {
         for (uint64_t page = part.begin - part.begin % kFlashPageSize; page < part.end;
@@ -291,12 +293,13 @@ std::optional<SimDevice::Command> SimDevice::BuildCrc(uint64_t atUs,
         Note(ConductIssue::CrcOutsideFlash, atUs, named);
         return std::nullopt;
     }
-    // The range the host computed from its image starts at most 3 bytes below the first byte
-    // written (word alignment) and ends at most 3 bytes above the last.
-    if (programmedLow >= programmedHigh)
+    // A verification names what was programmed since the erase: the range the host computed from
+    // its image starts at most 3 bytes below the first byte written (word alignment) and ends at
+    // most 3 bytes above the last.
+    if (verifying && programmedLow >= programmedHigh)
         Note(ConductIssue::CrcNotOfProgrammedData, atUs, named + ": nothing programmed");
-    else if (range.begin > programmedLow || range.end < programmedHigh ||
-             programmedLow - range.begin > 3 || range.end - programmedHigh > 3)
+    else if (verifying && (range.begin > programmedLow || range.end < programmedHigh ||
+                           programmedLow - range.begin > 3 || range.end - programmedHigh > 3))
         Note(ConductIssue::CrcNotOfProgrammedData, atUs,
              named + " against " + Hex(programmedLow) + ".." + Hex(programmedHigh));
     return Command{{}, [this, start, length]() -> std::optional<std::vector<uint8_t>> {

@@ -118,6 +118,12 @@ void SimDevice::SetRandomFaults(uint64_t seed, uint32_t perMille) {
     randomPerMille = perMille;
 }
 
+void SimDevice::ClearFaults() {
+    std::lock_guard lock(mutex);
+    faults.clear();
+    randomPerMille = 0;
+}
+
 void SimDevice::Unplug() {
     {
         std::lock_guard lock(mutex);
@@ -336,6 +342,7 @@ void SimDevice::PowerOffLocked(uint64_t) {
 
 void SimDevice::BootLocked(uint64_t atUs, SimMode next, uint32_t extraDelayMs) {
     mode = next;
+    verifying = false;
     usbUp = false;
     upperAddress = 0;
     SyncPresence();

@@ -76,7 +76,8 @@ enum class ConductIssue {
     ProgramOverUnerased,     // data over bytes that were not erased
     EraseOutsideArea,        // an erase that reaches beyond the area the running image may erase
     CrcOutsideFlash,         // a CRC range that is not inside one flash (not answered)
-    CrcNotOfProgrammedData,  // a CRC range that does not match what was programmed since erasing
+    CrcNotOfProgrammedData,  // after an erase, a CRC range that does not match what was
+                             // programmed since
 };
 
 const char* ConductIssueName(ConductIssue issue);
@@ -135,6 +136,8 @@ class SimDevice {
     // Each reply is dropped, corrupted, duplicated or delayed (by up to 500 ms) with probability
     // perMille / 1000, drawn from one generator seeded here.
     void SetRandomFaults(uint64_t seed, uint32_t perMille);
+    // Forgets the scripted faults still to come and stops the random ones.
+    void ClearFaults();
 
     // Physical acts.
     void Unplug();  // the cable: the device runs on, the open handle fails
@@ -245,6 +248,9 @@ class SimDevice {
     // Program flash written since the last erase command: the range a CRC request should name.
     uint64_t programmedLow = UINT64_MAX;
     uint64_t programmedHigh = 0;
+    // An erase came since the device started or was last asked for its version: a CRC request
+    // now verifies what the host wrote. Otherwise it asks what flash holds, which any range may.
+    bool verifying = false;
 
     FrameDecoder decoder;
     uint64_t outBusFreeUs = 0;

@@ -134,7 +134,8 @@ TEST(PlanScenario, NothingToDoSkipsTheProgrammingPage) {
     EXPECT_EQ(rig.Text(sheet.finishPage, 1023), "Congratulations!\nUpgrade was not necessary.");
     EXPECT_EQ(rig.Text(sheet.finishPage, 1024), kRunning);
     rig.loop.RunFor(100);
-    EXPECT_THAT(rig.CommandCodes(), ElementsAre(1, 6, 5));
+    // The device's CRC confirms the firmware before nothing is written.
+    EXPECT_THAT(rig.CommandCodes(), ElementsAre(1, 6, 4, 5));
     EXPECT_TRUE(rig.frame->PressFinish());
     EXPECT_TRUE(rig.frame->Finished());
 }

@@ -1,0 +1,122 @@
+// Faults the reliability campaign found, each shown by the smallest run that shows it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/scenarios/scenario_rig.h"
+
+namespace hexlift::scenario {
+namespace {
+
+constexpr const char* kSucceeded = "Congratulations!\nThe upgrade was successful.";
+constexpr const char* kNotSucceeded = "Sorry!\nThe upgrade was not successful.";
+
+// The user does what the connect page says after a failed run: power on with SHIFT held, and
+// starts the wizard again.
+void PowerOnWithShiftAndStartAgain(Rig& rig) {
+    rig.device.PowerOn(true);
+    rig.loop.RunFor(2000);
+    rig.NewWizard();
+}
+
+int Received(Rig& rig, uint8_t code, uint32_t since) {
+    int n = 0;
+    for (const CommandRecord& command : rig.device.Commands())
+        n += command.code == code && command.time >= since;
+    return n;
+}
+
+TEST(RegressionScenario, PowerLostWhileTheFirmwareWasWrittenIsNotTakenForACurrentDevice) {
+    Rig rig;
+    rig.OlderFirmware();
+    // The info text, early in the image, is written; most of the firmware is not.
+    rig.device.AddFault({FaultKind::CutPowerAfter, CmdProgramFlash, 100});
+    ASSERT_TRUE(rig.RunWholeWizard());
+    ASSERT_EQ(rig.Text(rig.sheet->finishPage, 1023), kNotSucceeded);
+    PowerOnWithShiftAndStartAgain(rig);
+    ASSERT_EQ(rig.device.InfoText(), "System=R482 Version=1.4_161207 Manufacturer=Quenzel");
+
+    ASSERT_TRUE(rig.RunWholeWizard());
+    EXPECT_TRUE(rig.sheet->context.firmwareOnly);
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), kSucceeded);
+    EXPECT_TRUE(rig.Upgraded());
+    EXPECT_TRUE(rig.device.Conduct().empty());
+}
+
+struct AgentInFlash {
+    const char* name;
+    int verify;  // power fails right after this verification of the full upgrade
+    const char* bootloader;
+    bool firmwareOnly;
+};
+
+class BootloaderWithTheAgentInFlash : public ::testing::TestWithParam<AgentInFlash> {};
+
+// The agent is resumed only when it runs: a bootloader cannot rewrite itself, and the resume
+// would erase the agent and fail.
+TEST_P(BootloaderWithTheAgentInFlash, GetsAPlanItCanCarryOut) {
+    const AgentInFlash& c = GetParam();
+    Rig rig;
+    rig.OldBootloader();
+    rig.device.AddFault({FaultKind::CutPowerAfter, CmdReadCrc, c.verify});
+    ASSERT_TRUE(rig.RunWholeWizard());
+    PowerOnWithShiftAndStartAgain(rig);
+    ASSERT_EQ(rig.device.Mode(), SimMode::Bootloader);
+    ASSERT_THAT(rig.device.InfoText(), ::testing::HasSubstr("System=Bootloader_Agent"));
+
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    EXPECT_EQ(rig.sheet->context.bootVersionText, c.bootloader);
+    EXPECT_FALSE(rig.sheet->context.resumeAgent);
+    EXPECT_EQ(rig.sheet->context.firmwareOnly, c.firmwareOnly);
+    ASSERT_TRUE(rig.RunProgramming());
+    rig.ToFinishPage();
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), kSucceeded);
+    EXPECT_TRUE(rig.Upgraded());
+    EXPECT_TRUE(rig.device.Conduct().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegressionScenario, BootloaderWithTheAgentInFlash,
+    ::testing::Values(AgentInFlash{"OldBootloaderAfterTheAgentWasWritten", 1, "1.1", false},
+                      AgentInFlash{"NewBootloaderAfterItWasWritten", 2, "1.2", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegressionScenario, AStaleStepReplyReachingTheNextWizardNeitherCrashesNorEndsItsRun) {
+    Rig rig;
+    rig.OlderFirmware();
+    // The verification's answer comes 20 s late, after the run has failed by its time-out.
+    rig.device.AddFault({FaultKind::DelayReply, CmdReadCrc, 1, 20000});
+    ASSERT_TRUE(rig.RunWholeWizard());
+    ASSERT_EQ(rig.Text(rig.sheet->finishPage, 1023), kNotSucceeded);
+
+    // The next wizard meets the late answers while it identifies the device, which holds the
+    // whole firmware: only its verification's answer was late.
+    rig.NewWizard();
+    const uint32_t start = rig.loop.TickCount();
+    rig.ToConnectPage();
+    // The device answers in order: the connection waits for the late answers to go first.
+    ASSERT_TRUE(rig.WaitConnected(60000));
+    EXPECT_GT(rig.loop.TickCount(), start + 10000);
+    EXPECT_EQ(rig.sheet->programmingPage.state, ProgrammingStep::Idle);
+    EXPECT_EQ(Received(rig, CmdProgramFlash, start), 0);
+    rig.ToFinishPage();
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023),
+              "Congratulations!\nUpgrade was not necessary.");
+    EXPECT_TRUE(rig.Upgraded());
+}
+
+TEST(RegressionScenario, RepliesToRetransmittedIdentificationHoldThePageOnlyOnce) {
+    Rig rig;
+    rig.OlderFirmware();
+    // The first answer is 1.5 s late; the answers to the retransmissions queue up behind it.
+    rig.device.AddFault({FaultKind::DelayReply, CmdReadBootInfo, 1, 1500});
+    rig.ToConnectPage();
+    const uint32_t start = rig.loop.TickCount();
+    ASSERT_TRUE(rig.WaitConnected());
+    EXPECT_LE(rig.loop.TickCount() - start, 3000u);
+    EXPECT_EQ(Received(rig, CmdReadFirmwareInfo, start), 1);
+    EXPECT_TRUE(rig.sheet->context.firmwareOnly);
+}
+
+}  // namespace
+}  // namespace hexlift::scenario
