@@ -42,7 +42,7 @@ void Rig::NewWizard() {
     sheet.reset();
     frame.reset();
     frame = std::make_unique<HeadlessFrame>(loop);
-    sheet = std::make_unique<CHexliftSheet>(Platform{hid, loop, loop, *frame});
+    sheet = std::make_unique<CHexliftSheet>(Platform{tap, loop, loop, *frame});
     transcript = {};
 }
 

@@ -12,6 +12,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
+#include "tests/scenarios/host_tap.h"
 
 namespace hexlift::scenario {
 
@@ -59,6 +60,7 @@ class Rig {
     SimScheduler loop;
     SimDevice device;
     SimHidBackend hid;
+    HostTap tap{hid, loop};  // what the wizard's link sees; keeps what the host wrote
     std::unique_ptr<HeadlessFrame> frame;
     std::unique_ptr<CHexliftSheet> sheet;
     Transcript transcript;

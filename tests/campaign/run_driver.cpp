@@ -1,0 +1,147 @@
+#include "tests/campaign/run_driver.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace hexlift::campaign {
+
+namespace {
+
+// Three phases of at most four step changes each (erase, program, verify, end).
+constexpr uint32_t kProgrammingCapMs = 12 * kStepBoundMs;
+// The finish page hands its start command to the link at once; one worker pass sends it.
+constexpr uint32_t kFinishSettleMs = 1000;
+// A device that is powered on enumerates within its re-enumeration time.
+constexpr uint32_t kPowerUpMs = 3000;
+
+}  // namespace
+
+RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
+    RunResult result;
+    result.startedAt = rig.loop.TickCount();
+    result.currentBefore = rig.Upgraded();
+    HeadlessFrame& frame = *rig.frame;
+    CHexliftSheet& sheet = *rig.sheet;
+    auto event = [&] {
+        if (hooks.onEvent) hooks.onEvent();
+    };
+
+    rig.ToConnectPage();
+    const uint32_t entered = rig.loop.TickCount();
+    result.connected = rig.loop.RunUntil(
+        [&] {
+            event();
+            return frame.Buttons().nextEnabled;
+        },
+        hooks.connectBoundMs);
+    result.connectMs = rig.loop.TickCount() - entered;
+    if (!result.connected) {
+        result.overrun = "the connect page showed no plan within " +
+                         std::to_string(hooks.connectBoundMs) + " ms";
+        return result;
+    }
+
+    frame.PressNext();
+    if (frame.CurrentPage() == &sheet.programmingPage) {
+        result.programmed = true;
+        if (hooks.onProgrammingStart) hooks.onProgrammingStart();
+        CProgramming& page = sheet.programmingPage;
+        auto step = [&] { return std::pair(page.phaseNumber, page.state); };
+        auto current = step();
+        uint32_t since = rig.loop.TickCount();
+        bool overrun = false;
+        rig.loop.RunUntil(
+            [&] {
+                event();
+                const uint32_t now = rig.loop.TickCount();
+                if (step() != current) {
+                    result.longestStepMs = std::max(result.longestStepMs, now - since);
+                    current = step();
+                    since = now;
+                }
+                overrun = now - since > kStepBoundMs;
+                return frame.Buttons().nextEnabled || overrun;
+            },
+            kProgrammingCapMs);
+        result.longestStepMs = std::max(result.longestStepMs, rig.loop.TickCount() - since);
+        if (!frame.Buttons().nextEnabled) {
+            result.overrun = "programming step " + std::to_string(int(current.second)) +
+                             " of phase " + std::to_string(current.first) + " lasted over " +
+                             std::to_string(kStepBoundMs) + " ms";
+            return result;
+        }
+        frame.PressNext();
+    }
+
+    if (frame.CurrentPage() != &sheet.finishPage || !frame.Buttons().finishEnabled) {
+        result.overrun = "Next did not lead to the finish page with Finish enabled";
+        return result;
+    }
+    result.ended = true;
+    result.verdict = rig.Text(sheet.finishPage, 1023);
+    const uint32_t finishAt = rig.loop.TickCount();
+    rig.loop.RunUntil(
+        [&] {
+            event();
+            return false;
+        },
+        kFinishSettleMs);
+    result.startCommands = rig.tap.Count(CmdJumpToApp, finishAt);
+    result.upgradedAfter = rig.Upgraded();
+    return result;
+}
+
+SimMode PowerOnWithShift(scenario::Rig& rig) {
+    rig.device.PowerOn(true);
+    rig.loop.RunUntil([&] { return rig.device.Enumerated(); }, kPowerUpMs);
+    return rig.device.Mode();
+}
+
+const char* ModeName(SimMode mode) {
+    switch (mode) {
+        case SimMode::Off:
+            return "off";
+        case SimMode::Bootloader:
+            return "bootloader";
+        case SimMode::Agent:
+            return "agent";
+        case SimMode::Application:
+            return "application";
+        case SimMode::Dead:
+            return "dead";
+    }
+    return "?";
+}
+
+std::string CommandLog(SimDevice& device, uint32_t since) {
+    std::string log;
+    int batches = 0;
+    auto flush = [&] {
+        if (batches > 0) log += " 3x" + std::to_string(batches);
+        batches = 0;
+    };
+    for (const CommandRecord& command : device.Commands()) {
+        if (command.time < since) continue;
+        if (command.code == CmdProgramFlash && batches++ > 0) continue;
+        if (command.code != CmdProgramFlash) flush();
+        log += " " + std::to_string(command.code) + "@" + std::to_string(command.time) + "(" +
+               ModeName(command.mode) + ")";
+    }
+    flush();
+    return log;
+}
+
+std::string Summary(const RunResult& run) {
+    std::string verdict = run.verdict;
+    for (char& c : verdict)
+        if (c == '\n') c = ' ';
+    return "connected " + std::to_string(run.connected) + " after " +
+           std::to_string(run.connectMs) + " ms, programmed " + std::to_string(run.programmed) +
+           ", verdict \"" + verdict + "\", upgraded " + std::to_string(run.currentBefore) + " -> " +
+           std::to_string(run.upgradedAfter) + ", start commands " +
+           std::to_string(run.startCommands) + ", longest step " +
+           std::to_string(run.longestStepMs) + " ms" +
+           (run.overrun.empty() ? "" : ", " + run.overrun);
+}
+
+}  // namespace hexlift::campaign

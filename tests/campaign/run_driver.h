@@ -1,0 +1,77 @@
+#pragma once
+// One run of the wizard from its first page to the finish page, as a user would do it, with the
+// time bounds that the product's timers promise checked on the way.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tests/scenarios/scenario_rig.h"
+
+namespace hexlift::campaign {
+
+// The product's timers and blocking waits, from which every bound below is derived.
+inline constexpr uint32_t kWatchdogMs = 30000;        // programming step watchdog (timer 1)
+inline constexpr uint32_t kReplyWatchMs = 3000;       // connect page: rebuild without a plan
+inline constexpr uint32_t kReplyPauseMs = 500;        // connect page: wait after each reply
+inline constexpr uint32_t kStopWorkerMs = 1000;       // StopWorker's full wait
+inline constexpr uint32_t kBootloaderStartMs = 3000;  // wait before the firmware phase
+inline constexpr uint32_t kNextPhaseMs = 1000;        // timer 3: the next phase's erase
+inline constexpr uint32_t kMaxReenumerateMs = 900;    // slowest device the campaign draws
+
+// One connection attempt of the connect page: the reply watch rebuilds an attempt that has shown
+// no plan, the rebuild stops the worker, and the identification holds two reply pauses; the
+// device may be re-enumerating when the attempt begins.
+inline constexpr uint32_t kConnectCycleMs =
+    kReplyWatchMs + kStopWorkerMs + 2 * kReplyPauseMs + kMaxReenumerateMs;
+
+// Between two changes of the programming page's step (or phase) at most: the watchdog of the step,
+// the blocking waits of a phase change that ends it (3000 ms, the reconnection's stop, then timer
+// 3 before the next erase) and two reply pauses of replies queued when the watchdog fell due.
+inline constexpr uint32_t kStepBoundMs =
+    kWatchdogMs + kBootloaderStartMs + kStopWorkerMs + kNextPhaseMs + 2 * kReplyPauseMs;
+
+inline constexpr const char* kSucceeded = "Congratulations!\nThe upgrade was successful.";
+inline constexpr const char* kNotNecessary = "Congratulations!\nUpgrade was not necessary.";
+inline constexpr const char* kNotSucceeded = "Sorry!\nThe upgrade was not successful.";
+
+struct RunHooks {
+    // After entering the connect page: the plan must show within this many ms.
+    uint32_t connectBoundMs = 2 * kConnectCycleMs;
+    // After every event of the run (user-interface thread).
+    std::function<void()> onEvent;
+    // Once, when Next on the connect page has led to the programming page.
+    std::function<void()> onProgrammingStart;
+};
+
+struct RunResult {
+    uint32_t startedAt = 0;      // virtual ms when the run began
+    bool connected = false;      // the connect page showed its plan and enabled Next
+    bool programmed = false;     // the programming page ran
+    bool ended = false;          // the finish page came up with Finish enabled
+    std::string verdict;         // the finish page's verdict
+    bool currentBefore = false;  // flash held the embedded bootloader and firmware at the start
+    bool upgradedAfter = false;  // ... and at the end
+    int startCommands = 0;       // command-5 frames the host wrote once the finish page was up
+    uint32_t connectMs = 0;      // from entering the connect page to its plan
+    uint32_t longestStepMs = 0;  // longest time between two step changes
+    std::string overrun;         // what did not end within its bound, if anything
+
+    bool Succeeded() const { return verdict == kSucceeded || verdict == kNotNecessary; }
+};
+
+// Runs rig's current wizard (fresh from Rig::NewWizard) to its end.
+RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks);
+
+// What the instructions tell the user to do: power on with SHIFT held. Waits for the device to
+// enumerate and returns what runs.
+SimMode PowerOnWithShift(scenario::Rig& rig);
+const char* ModeName(SimMode mode);
+
+// What the device received from `since` on, for a replay's output: codes with their times,
+// runs of program batches folded.
+std::string CommandLog(SimDevice& device, uint32_t since);
+
+// One line for a replay's output.
+std::string Summary(const RunResult& run);
+
+}  // namespace hexlift::campaign
