@@ -266,7 +266,10 @@ void SimScheduler::Yield(const std::shared_ptr<Timeline>& self) {
     std::unique_lock lock(mutex);
     self->hasTurn = false;
     running.reset();
+    // Notified outside the mutex: the woken thread's first act is to take it.
+    lock.unlock();
     uiTurn.notify_all();
+    lock.lock();
     self->turn.wait(lock, [&] { return self->hasTurn; });
 }
 
@@ -275,7 +278,9 @@ void SimScheduler::Resume(const std::shared_ptr<Timeline>& timeline) {
     if (timeline->finished) return;
     running = timeline;
     timeline->hasTurn = true;
+    lock.unlock();
     timeline->turn.notify_all();
+    lock.lock();
     uiTurn.wait(lock, [&] { return running == nullptr; });
 }
 
