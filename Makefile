@@ -30,9 +30,19 @@ bench: build
 fuzz: setup
 	tools/run-fuzzers.sh $${FUZZ_SECONDS:-60}
 
-# PNGs of the pages, rendered offscreen, in $(BUILD)/screenshots.
+# Power loss at every step of each plan and 10 000 seeded fault runs, under the sanitizers.
+campaign: setup
+	tools/run-campaign.sh $${CAMPAIGN_SEEDS:-10000}
+
+# PNGs of the pages, rendered offscreen, in $(BUILD)/screenshots, and the demo in its second
+# phase (docs/screenshots holds the set the README shows).
 screenshots: build
 	$(BUILD)/app/screenshots/hexlift_screenshots $(BUILD)/screenshots
+	QT_QPA_PLATFORM=offscreen $(BUILD)/demo/hexlift_demo --screenshot $(BUILD)/screenshots/demo.png
+
+# The wizard against a simulated R-482-6 in real time, with a window to plug, power and break it.
+demo: build
+	$(BUILD)/demo/hexlift_demo
 
 package: build
 	cmake --build $(BUILD) --target package -j $(JOBS)

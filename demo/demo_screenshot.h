@@ -1,0 +1,18 @@
+#pragma once
+// The demo as a picture: a fresh wizard driven into the second phase of a full upgrade, saved
+// beside the device's window as one PNG (for the README, and to check the demo on a machine
+// without a screen).
+#include <string>
+
+#include "app/hexlift_sheet.h"
+#include "demo/device_panel.h"
+#include "frame/qt/qt_frame.h"
+
+namespace hexlift {
+
+// The wizard must have been started on frame, with a device in the state OldBootloader. False
+// when the run did not get there in time or the file could not be written.
+bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel,
+                        const std::string& path);
+
+}  // namespace hexlift

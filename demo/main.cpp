@@ -1,0 +1,87 @@
+// `make demo`: the desktop wizard, unchanged, against a simulated R-482-6 in real time (the real
+// clock and worker thread, USB pacing and typical flash times), with a second window to handle the
+// virtual device. The product program `hexlift` carries no simulator; this one does.
+//   hexlift_demo                    the wizard and the device's window
+//   hexlift_demo --screenshot FILE  both windows in the second phase of a full upgrade, as a PNG
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+#include "app/hexlift_app.h"
+#include "demo/demo_screenshot.h"
+#include "demo/device_panel.h"
+#include "demo/virtual_port.h"
+#include "frame/qt/qt_frame.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/thread_runner.h"
+
+namespace hexlift {
+namespace {
+
+constexpr int kStartAgain = 1;
+
+// What outlives each run of the wizard.
+struct Desk {
+    VirtualPort& port;
+    Clock& clock;
+    WorkerRunner& runner;
+    DevicePanel& panel;
+
+    Platform With(WizardFrame& frame) const { return {port, clock, runner, frame}; }
+};
+
+// The wizard's window is modal to itself only, so that the device's window stays usable beside
+// it; the first time, the device's window goes to its right.
+void Start(QtFrame& frame, DevicePanel& panel, bool first) {
+    frame.Window()->setWindowModality(Qt::WindowModal);
+    frame.Start();
+    if (!first) return;
+    const QRect wizard = frame.Window()->frameGeometry();
+    panel.move(wizard.right() + 12, wizard.top());
+}
+
+int RunDemo(QApplication& application, const Desk& desk) {
+    desk.panel.onStartWizard = [&application] { application.exit(kStartAgain); };
+    for (bool first = true;; first = false) {
+        QtFrame frame;
+        CHexliftApp wizard(desk.With(frame), [&] {
+            Start(frame, desk.panel, first);
+            frame.RunModal();
+        });
+        desk.panel.onClose = [&frame] { frame.EndWizard(); };
+        desk.panel.SetWizardRunning(true);
+        wizard.InitInstance();
+        desk.panel.onClose = nullptr;
+        desk.panel.SetWizardRunning(false);
+        if (desk.panel.Closed() || application.exec() != kStartAgain) return 0;
+    }
+}
+
+int Screenshot(const Desk& desk, const char* path) {
+    QtFrame frame;
+    CHexliftSheet sheet(desk.With(frame));
+    Start(frame, desk.panel, true);
+    bool saved = SaveDemoScreenshot(frame, sheet, desk.panel, path);
+    frame.EndWizard();
+    return saved ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace hexlift
+
+int main(int argc, char** argv) {
+    using namespace hexlift;
+    const bool screenshot = argc == 3 && std::strcmp(argv[1], "--screenshot") == 0;
+    if (argc != 1 && !screenshot) {
+        std::fprintf(stderr, "usage: %s [--screenshot FILE]\n", argv[0]);
+        return 2;
+    }
+    QApplication application(argc, argv);  // before the first frame: the panel outlives them
+    RealClock clock;
+    ThreadRunner runner;
+    VirtualPort port(clock, StartingState::OldBootloader);
+    DevicePanel panel(port);
+    panel.show();
+    const Desk desk{port, clock, runner, panel};
+    return screenshot ? Screenshot(desk, argv[2]) : RunDemo(application, desk);
+}
