@@ -10,11 +10,7 @@ CConnect::PlanRule CConnect::ChoosePlan(bool firmwareComplete) const {
     const UpgradeContext& context = sheet.context;
     const BootloaderLink& link = sheet.link;
     // Versions are compared for equality only: any difference counts as an upgrade.
-    // The agent in flash is resumed only when it is what runs. A bootloader that finds it there
-    // (power lost while the agent was written, or after the new bootloader was) cannot rewrite
-    // itself: the resume would erase the agent and fail, so the rules below decide.
-    const bool agentRuns = !SelectsRangedErase(context.bootVersionMajor, context.bootVersionMinor);
-    if (context.deviceSystem == "Bootloader_Agent" && agentRuns) return PlanRule::Resume;
+    if (context.deviceSystem == "Bootloader_Agent") return PlanRule::Resume;
     if (context.bootVersionText != link.BootloaderImageVersion() || context.expertMode)
         return PlanRule::Full;
     // The info text comes early in the firmware image, so a firmware cut short by a power loss

@@ -107,8 +107,12 @@ bool CProgramming::OnSetActive() {
     sheet.frame.SetWizardButtons(PSWIZB_CANCEL);
 
     const UpgradeContext& context = sheet.context;
+    // The resume rewrites the bootloader through the agent. When a bootloader answered instead
+    // (power was lost once the agent was in flash, and the device was started with SHIFT held),
+    // it cannot rewrite itself: the agent is written and started first, as in a full upgrade.
+    const bool agentRuns = !SelectsRangedErase(context.bootVersionMajor, context.bootVersionMinor);
     ImageSlot first;
-    if (context.resumeAgent) {
+    if (context.resumeAgent && agentRuns) {
         phaseCount = 2;
         first = ImageSlot::Bootloader;
     } else if (context.firmwareOnly) {

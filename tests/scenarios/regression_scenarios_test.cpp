@@ -46,14 +46,17 @@ struct AgentInFlash {
     const char* name;
     int verify;  // power fails right after this verification of the full upgrade
     const char* bootloader;
-    bool firmwareOnly;
 };
+
+void PrintTo(const AgentInFlash& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BootloaderWithTheAgentInFlash : public ::testing::TestWithParam<AgentInFlash> {};
 
-// The agent is resumed only when it runs: a bootloader cannot rewrite itself, and the resume
-// would erase the agent and fail.
-TEST_P(BootloaderWithTheAgentInFlash, GetsAPlanItCanCarryOut) {
+// The connect page offers the resume, as the agent's info text says; but a bootloader answered,
+// and it cannot rewrite itself: the programming page writes and starts the agent first.
+TEST_P(BootloaderWithTheAgentInFlash, IsUpgradedThroughTheAgentWrittenAgain) {
     const AgentInFlash& c = GetParam();
     Rig rig;
     rig.OldBootloader();
@@ -66,9 +69,9 @@ TEST_P(BootloaderWithTheAgentInFlash, GetsAPlanItCanCarryOut) {
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
     EXPECT_EQ(rig.sheet->context.bootVersionText, c.bootloader);
-    EXPECT_FALSE(rig.sheet->context.resumeAgent);
-    EXPECT_EQ(rig.sheet->context.firmwareOnly, c.firmwareOnly);
+    EXPECT_TRUE(rig.sheet->context.resumeAgent);
     ASSERT_TRUE(rig.RunProgramming());
+    EXPECT_EQ(rig.transcript.programmingStatus.front(), "1 of 3 (Bootloader Agent): Erasing ...");
     rig.ToFinishPage();
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), kSucceeded);
     EXPECT_TRUE(rig.Upgraded());
@@ -77,8 +80,8 @@ TEST_P(BootloaderWithTheAgentInFlash, GetsAPlanItCanCarryOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     RegressionScenario, BootloaderWithTheAgentInFlash,
-    ::testing::Values(AgentInFlash{"OldBootloaderAfterTheAgentWasWritten", 1, "1.1", false},
-                      AgentInFlash{"NewBootloaderAfterItWasWritten", 2, "1.2", true}),
+    ::testing::Values(AgentInFlash{"OldBootloaderAfterTheAgentWasWritten", 1, "1.1"},
+                      AgentInFlash{"NewBootloaderAfterItWasWritten", 2, "1.2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegressionScenario, AStaleStepReplyReachingTheNextWizardNeitherCrashesNorEndsItsRun) {
