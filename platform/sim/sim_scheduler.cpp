@@ -44,6 +44,11 @@ public:
                 notified = false;
                 return true;
             }
+            // Nothing that could notify falls due before the time-out.
+            if (scheduler.CanRunOnLocked(scheduler.now + timeoutMs)) {
+                scheduler.now += timeoutMs;
+                return false;
+            }
             waiter = self;
             timeoutEvent =
                 scheduler.PushLocked(scheduler.now + timeoutMs, Event{Kind::Resume, {}, self, 0});
@@ -102,9 +107,24 @@ void SimScheduler::Sleep(uint32_t ms) {
     auto self = std::static_pointer_cast<Timeline>(currentTimeline);
     {
         std::lock_guard lock(mutex);
+        if (CanRunOnLocked(now + ms)) {
+            now += ms;
+            return;
+        }
         PushLocked(now + ms, Event{Kind::Resume, {}, self, 0});
     }
     Yield(self);
+}
+
+void SimScheduler::SetShortcutWaits(bool on) {
+    std::lock_guard lock(mutex);
+    shortcutWaits = on;
+}
+
+// Strictly before the next event: one due at `until` itself was queued first and runs first.
+bool SimScheduler::CanRunOnLocked(uint64_t until) const {
+    return shortcutWaits && until <= horizon &&
+           (queue.empty() || queue.begin()->first.first > until);
 }
 
 std::unique_ptr<Signal> SimScheduler::MakeSignal() {
@@ -239,9 +259,29 @@ void SimScheduler::Execute(const Key& key, Event& event) {
     }
 }
 
+// The horizon of a run of the queue, restored when it ends (runs nest: a blocking wait inside
+// an event handler).
+class SimScheduler::Horizon {
+  public:
+    Horizon(SimScheduler& owner, uint64_t deadline) : owner(owner) {
+        std::lock_guard lock(owner.mutex);
+        saved = owner.horizon;
+        owner.horizon = deadline;
+    }
+    ~Horizon() {
+        std::lock_guard lock(owner.mutex);
+        owner.horizon = saved;
+    }
+
+  private:
+    SimScheduler& owner;
+    uint64_t saved;
+};
+
 bool SimScheduler::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
     uint64_t deadline = Now() + maxMs;
     if (done()) return true;
+    Horizon horizon(*this, deadline);
     Key key;
     Event event;
     while (PopDue(deadline, true, key, event)) {
@@ -254,6 +294,8 @@ bool SimScheduler::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
 }
 
 void SimScheduler::RunBackgroundUntil(uint64_t deadline, const std::function<bool()>& stop) {
+    // A wait for a signal ends when a worker notifies it: no worker runs ahead of it.
+    Horizon horizon(*this, stop ? 0 : deadline);
     Key key;
     Event event;
     while (!(stop && stop()) && PopDue(deadline, false, key, event)) Execute(key, event);

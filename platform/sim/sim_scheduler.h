@@ -56,6 +56,12 @@ public:
     }
     void Cancel(uint64_t id);
 
+    // Opt-in, for long campaigns: a worker's Sleep or signal wait during which no event of any
+    // timeline falls due, within the deadline of the running RunUntil or blocking wait, moves
+    // virtual time on without handing the turn over. Runs are the same; only RunUntil's done() is
+    // looked at less often (after events, not at the skipped points in between).
+    void SetShortcutWaits(bool on);
+
     // Virtual milliseconds since the start, without wrap-around.
     uint64_t Now();
     std::mt19937_64& Random() {
@@ -82,9 +88,12 @@ private:
         uint64_t pending;  // sequence number of the next tick's event
     };
     class SimSignal;
+    class Horizon;
     using Key = std::pair<uint64_t, uint64_t>;  // (time, sequence)
 
     uint64_t PushLocked(uint64_t at, Event event);
+    // With shortcuts on: whether a worker may move time on to `until` without a turn change.
+    bool CanRunOnLocked(uint64_t until) const;
     void CancelLocked(uint64_t sequence);
     // Takes the earliest event due by `deadline` (user-interface events only when uiToo).
     bool PopDue(uint64_t deadline, bool uiToo, Key& key, Event& out);
@@ -107,6 +116,8 @@ private:
     std::shared_ptr<Timeline> current;  // the worker last started and not yet released
     std::vector<std::shared_ptr<Timeline>> abandoned;
     std::mt19937_64 random;
+    bool shortcutWaits = false;
+    uint64_t horizon = 0;  // deadline of the innermost run of the queue; 0 while none may pass
 };
 
 }  // namespace hexlift
