@@ -5,6 +5,7 @@
 //   campaign --seeds=1-10000 --power-loss=all --jobs=2
 //   campaign --seed=N                        one seed, with what it drew and how its runs went
 //   campaign --power-loss=full --point=K     one power-loss point, the same way
+#include <malloc.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,9 +145,9 @@ Tally RunJobs(const Options& options) {
             close(pipeEnds[0]);
             PinToOneCore(job);
             const std::string tally = RunShare(options, job, options.jobs).Serialize();
-            if (write(pipeEnds[1], tally.data(), tally.size()) != ssize_t(tally.size())) _exit(2);
-            std::fflush(stdout);
-            _exit(0);
+            if (write(pipeEnds[1], tally.data(), tally.size()) != ssize_t(tally.size()))
+                std::exit(2);
+            std::exit(0);  // with the sanitizers' checks at exit
         }
         close(pipeEnds[1]);
         children.emplace_back(pid, pipeEnds[0]);
@@ -214,6 +215,11 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
+    // Each rig and wizard allocates a few 5 MiB flash images (the device's flash, the link's
+    // scratch image, one per factory programming): kept by the allocator rather than handed back
+    // to the system, they are not faulted in anew for every run.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const auto start = std::chrono::steady_clock::now();
     Tally tally = RunJobs(options);
     const double seconds =

@@ -24,6 +24,7 @@ std::string Describe(const PowerPoint& point) {
 
 std::vector<PowerPoint> PowerPoints(Plan plan, std::vector<std::string>& failures) {
     scenario::Rig rig;
+    rig.loop.SetShortcutWaits(true);
     ArrangeStart(rig, plan);
     RunResult run = DriveWizard(rig, {});
     Tally ignored;
@@ -49,6 +50,7 @@ PointOutcome RunPowerPoint(Plan plan, const PowerPoint& point, Tally& tally, boo
     ++tally.powerPoints;
     ++tally.planPoints[planIndex];
     scenario::Rig rig;
+    rig.loop.SetShortcutWaits(true);
     ArrangeStart(rig, plan);
     rig.device.AddFault(SimFault{point.kind, point.code, point.occurrence, 0, -1});
     RunResult first = DriveWizard(rig, {});

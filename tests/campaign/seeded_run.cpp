@@ -214,6 +214,7 @@ std::vector<std::string> RunSeed(uint64_t seed, Tally& tally, bool verbose) {
     if (verbose)
         std::printf("seed %llu: %s\n", (unsigned long long)seed, Describe(scenario).c_str());
     scenario::Rig rig(seed);
+    rig.loop.SetShortcutWaits(true);
     ArrangeStart(rig, scenario.start);
     rig.device.SetTiming(scenario.timing);
     for (const SimFault& fault : scenario.faults) rig.device.AddFault(fault);

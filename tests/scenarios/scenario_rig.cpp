@@ -10,9 +10,13 @@ void AppendUnique(std::vector<std::string>& list, const std::string& text) {
 
 }  // namespace
 
-Rig::Rig(uint64_t seed) : loop(seed), device(loop) {
+Rig::Rig(uint64_t seed) : loop(seed), device(loop), tap(hid, loop) {
     device.SetTiming(TypicalTiming());
     hid.Attach(device);
+    NewWizard();
+}
+
+Rig::Rig(uint64_t seed, HidBackend& deviceSide) : loop(seed), device(loop), tap(deviceSide, loop) {
     NewWizard();
 }
 

@@ -26,6 +26,8 @@ struct Transcript {
 class Rig {
   public:
     explicit Rig(uint64_t seed = 1);
+    // The wizard talks to another device side (a fuzzer's) instead of `device`.
+    Rig(uint64_t seed, HidBackend& deviceSide);
     ~Rig();
 
     // Starting states of the device.
@@ -60,7 +62,7 @@ class Rig {
     SimScheduler loop;
     SimDevice device;
     SimHidBackend hid;
-    HostTap tap{hid, loop};  // what the wizard's link sees; keeps what the host wrote
+    HostTap tap;  // what the wizard's link sees; keeps what the host wrote
     std::unique_ptr<HeadlessFrame> frame;
     std::unique_ptr<CHexliftSheet> sheet;
     Transcript transcript;
