@@ -17,10 +17,15 @@
 // The device's re-enumeration after a jump (600 ms) passes inside the worker stop; the two jumps'
 // few milliseconds of bus and work overlap the waits and are counted anyway.
 //
-// What lies between the two is measured too, as hand-over: the time from the end of a pause of
-// the user-interface thread (the ones above) to the first report of the command it then hands to
-// the worker. A worker that is waiting in its 100 ms read transmits only when the read ends, and a
-// new worker begins with such a read.
+// The device's part is also measured as the host meets it, in real time: from the first report of
+// each command to the report that answers it. The simulator paces its bus with 1 ms sleeps on a
+// millisecond clock, so this runs a little above the model's figure, more so on a busy machine;
+// "floor_measured" uses it.
+//
+// What lies between wall and floor is measured too, as hand-over: the time from the end of a
+// pause of the user-interface thread (the ones above) to the first report of the command it then
+// hands to the worker. A worker that is waiting in its 100 ms read transmits only when the read
+// ends, and a new worker begins with such a read.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -59,15 +64,17 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Notes when a pause of the user-interface thread ends and how long the next command then waits
-// for its first report. Only that thread sleeps 500 ms or longer; the pause before a stop or a
-// longer wait has nothing waiting behind it.
-class HandOverWatch final : public Clock, public HidBackend {
+// Between the product and the platform: notes when a pause of the user-interface thread ends and
+// how long the next command then waits for its first report (only that thread sleeps 500 ms or
+// longer; the pause before a stop or a longer wait has nothing waiting behind it), and how long
+// each exchange with the device takes.
+class RunWatch final : public Clock, public HidBackend {
   public:
-    HandOverWatch(Clock& clock, HidBackend& hid) : clock(clock), hid(hid) {}
+    RunWatch(Clock& clock, HidBackend& hid) : clock(clock), hid(hid) {}
 
     void MarkPauseEnd() { pauseEnd = Now(); }
     double HandOverMs() const { return double(handOverNs) / 1e6; }
+    double ExchangesMs() const { return double(exchangesNs) / 1e6; }
 
     // Clock
     uint32_t TickCount() override { return clock.TickCount(); }
@@ -81,13 +88,22 @@ class HandOverWatch final : public Clock, public HidBackend {
 
     // HidBackend
     std::vector<HidInterface> Enumerate() override { return hid.Enumerate(); }
-    HidOpenResult Open(const std::string& path) override { return hid.Open(path); }
+    HidOpenResult Open(const std::string& path) override {
+        exchangeStart = 0;  // a jump before the reconnection has no answer
+        return hid.Open(path);
+    }
     void Close() override { hid.Close(); }
     bool Write(const uint8_t (&report)[65]) override {
-        if (int64_t since = pauseEnd.exchange(0)) handOverNs += Now() - since;
+        const int64_t now = Now();
+        if (int64_t since = pauseEnd.exchange(0)) handOverNs += now - since;
+        if (exchangeStart == 0) exchangeStart = now;
         return hid.Write(report);
     }
-    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override { return hid.Read(data, timeoutMs); }
+    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override {
+        int result = hid.Read(data, timeoutMs);
+        if (result > 0 && exchangeStart != 0) exchangesNs += Now() - exchangeStart.exchange(0);
+        return result;
+    }
     void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
         hid.SetRemovalReceiver(std::move(receiver));
     }
@@ -103,11 +119,14 @@ class HandOverWatch final : public Clock, public HidBackend {
     HidBackend& hid;
     std::atomic<int64_t> pauseEnd{0};
     std::atomic<int64_t> handOverNs{0};
+    std::atomic<int64_t> exchangeStart{0};
+    std::atomic<int64_t> exchangesNs{0};
 };
 
 struct Run {
     double wallMs = 0;
     double deviceMs = 0;
+    double exchangesMs = 0;
     double handOverMs = 0;
     bool succeeded = false;
 };
@@ -121,7 +140,7 @@ Run FullUpgrade() {
     PrepareDevice(device, StartingState::OldBootloader);
     SimHidBackend hid;
     hid.Attach(device);
-    HandOverWatch watch(clock, hid);
+    RunWatch watch(clock, hid);
     HeadlessFrame frame(loop);
     auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, watch, runner, frame});
     auto nextEnabled = [&] { return frame.Buttons().nextEnabled; };
@@ -139,6 +158,7 @@ Run FullUpgrade() {
         run.wallMs = Milliseconds(std::chrono::steady_clock::now() - start);
         run.succeeded = sheet->programmingPage.state == ProgrammingStep::Done;
         run.handOverMs = watch.HandOverMs();
+        run.exchangesMs = watch.ExchangesMs();
     }
     const SimBusyTime busyAfter = device.BusyTime();
     run.deviceMs =
@@ -160,15 +180,21 @@ void BM_FullUpgradeAgainstFloor(benchmark::State& state) {
         total.wallMs += run.wallMs;
         total.deviceMs += run.deviceMs;
         total.handOverMs += run.handOverMs;
+        total.exchangesMs += run.exchangesMs;
     }
     const double n = double(state.iterations());
+    const double wallMs = total.wallMs / n;
     const double floorMs = kDesignWaitsMs + total.deviceMs / n;
-    state.counters["wall_ms"] = total.wallMs / n;
+    const double measuredFloorMs = kDesignWaitsMs + total.exchangesMs / n;
+    state.counters["wall_ms"] = wallMs;
     state.counters["design_waits_ms"] = kDesignWaitsMs;
-    state.counters["device_bus_ms"] = total.deviceMs / n;
+    state.counters["device_model_ms"] = total.deviceMs / n;
+    state.counters["device_measured_ms"] = total.exchangesMs / n;
     state.counters["floor_ms"] = floorMs;
+    state.counters["floor_measured_ms"] = measuredFloorMs;
     state.counters["hand_over_ms"] = total.handOverMs / n;
-    state.counters["wall_over_floor"] = total.wallMs / n / floorMs;
+    state.counters["wall_over_floor"] = wallMs / floorMs;
+    state.counters["wall_over_floor_measured"] = wallMs / measuredFloorMs;
 }
 BENCHMARK(BM_FullUpgradeAgainstFloor)
     ->Unit(benchmark::kMillisecond)
