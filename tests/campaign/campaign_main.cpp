@@ -25,6 +25,14 @@
 namespace hexlift::campaign {
 namespace {
 
+// Each rig and wizard allocates a few 5 MiB flash images (the device's flash, the link's scratch
+// image, one per factory programming): kept by the allocator rather than handed back to the
+// system, they are not faulted in anew for every run.
+void KeepLargeBlocksCheap() {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 struct Options {
     uint64_t firstSeed = 1;
     uint64_t lastSeed = 0;  // below firstSeed: no seeds
@@ -215,11 +223,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    // Each rig and wizard allocates a few 5 MiB flash images (the device's flash, the link's
-    // scratch image, one per factory programming): kept by the allocator rather than handed back
-    // to the system, they are not faulted in anew for every run.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    KeepLargeBlocksCheap();
     const auto start = std::chrono::steady_clock::now();
     Tally tally = RunJobs(options);
     const double seconds =
