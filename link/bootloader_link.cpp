@@ -110,6 +110,7 @@ size_t BootloaderLink::BuildProgramBatch() {
         if (!image.Rewind()) return 0;
         heldLength = 0;
         imageEnded = false;
+        transferReported = false;
     }
     size_t n = 1;
     size_t escaped = EscapedSize(txMessage, 1);

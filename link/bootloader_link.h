@@ -104,6 +104,7 @@ class BootloaderLink {
     uint8_t heldRecord[kMaxRecordBytes] = {};
     uint16_t heldLength = 0;
     bool imageEnded = false;
+    bool transferReported = false;  // the current transfer's end has been posted
 
     // The worker's own side.
     FrameDecoder decoder;

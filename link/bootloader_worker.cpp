@@ -141,7 +141,13 @@ bool BootloaderLink::DispatchReply() {
     firstRecord = 0;
     bool more = SendCommandLocked(CmdProgramFlash, attemptLimit, timeoutMs);
     firstRecord = 1;
-    return !more;
+    if (more) return false;
+    // The end of a transfer is reported once. Later replies of code 3 (duplicates, or the
+    // answers to batches sent ahead on them) answer nothing outstanding; each reported, the page
+    // would wait its reply pause for it, hundreds of times over.
+    const bool first = !transferReported;
+    transferReported = true;
+    return first;
 }
 
 void BootloaderLink::TransmitStep() {

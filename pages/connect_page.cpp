@@ -19,6 +19,9 @@ constexpr uint32_t kReplyWatchMs = 3000;
 constexpr uint32_t kReplyPauseMs = 500;
 constexpr uint16_t kIdentifyAttempts = 30;
 constexpr uint16_t kIdentifyTimeoutMs = 200;
+// The firmware check gives up well within the reply watch: a device that cannot confirm its
+// firmware has it written again rather than keep the page waiting.
+constexpr uint16_t kFirmwareCheckAttempts = 4;
 constexpr Colour kConnectedColour = Rgb(59, 187, 8);
 
 const DialogTemplate kTemplate{
@@ -196,7 +199,7 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
             if (connectState == 0 && ChoosePlan(true) == PlanRule::Nothing) {
                 firmwareCheckPending = true;
                 sheet.link.currentImage = &sheet.link.firmwareImage;
-                sheet.link.SendCommand(CmdReadCrc, kIdentifyAttempts, kIdentifyTimeoutMs);
+                sheet.link.SendCommand(CmdReadCrc, kFirmwareCheckAttempts, kIdentifyTimeoutMs);
                 break;
             }
             window->KillTimer(kReplyWatchTimer);
@@ -237,8 +240,15 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
 }
 
 int CConnect::OnBootTimeout(uint8_t /*command*/) {
+    if (firmwareCheckPending) {
+        // Unconfirmed: the plan is to write the firmware.
+        firmwareCheckPending = false;
+        window->KillTimer(kReplyWatchTimer);
+        UpdateConnectState(1);
+        IdentificationEnded();
+        return 0;
+    }
     identificationPending = false;
-    firmwareCheckPending = false;
     sheet.programmingPage.EnterStep(ProgrammingStep::Failed);
     return 0;
 }

@@ -137,6 +137,7 @@ void CProgramming::SelectPhase(ImageSlot slot) {
         link.currentImage = slot == ImageSlot::Agent        ? &link.agentImage
                             : slot == ImageSlot::Bootloader ? &link.bootloaderImage
                                                             : &link.firmwareImage;
+        identified = false;
         sheet.connectPage.Reconnect();
     }
     phase = slot;
@@ -178,9 +179,28 @@ void CProgramming::StartStepTimers() {
     window->SetTimer(kWatchdogTimer, kWatchdogMs);
 }
 
+// After a phase change the image just started must be the one that writes the next: the agent
+// for the bootloader, the new bootloader for the firmware. A jump that did not take (the cable
+// was out when it went) leaves the previous image running: the agent would erase the bootloader
+// just written and be sent the firmware over itself.
+bool CProgramming::RunningImageFits() const {
+    const UpgradeContext& context = sheet.context;
+    if (!identified) return true;  // nothing new to go by: the step's own time-outs decide
+    switch (phase) {
+        case ImageSlot::Bootloader:
+            return !SelectsRangedErase(context.bootVersionMajor, context.bootVersionMinor);
+        case ImageSlot::Firmware:
+            return phaseNumber == 1 ||
+                   context.bootVersionText == sheet.link.BootloaderImageVersion();
+        default:
+            return true;
+    }
+}
+
 // The erase command follows the bootloader that runs now: from the version bytes that its
-// identification left in the context.
-void CProgramming::SendErase() {
+// identification left in the context. False, sending nothing, when the wrong image runs.
+bool CProgramming::SendErase() {
+    if (!RunningImageFits()) return false;
     BootloaderLink& link = sheet.link;
     if (SelectsRangedErase(sheet.context.bootVersionMajor, sheet.context.bootVersionMinor)) {
         link.eraseStart = eraseStart;
@@ -189,12 +209,14 @@ void CProgramming::SendErase() {
     } else {
         link.SendCommand(CmdEraseFlash, 2, 10000);
     }
+    return true;
 }
 
 void CProgramming::OnIdentified() {
+    identified = true;
     if (!eraseHeldBack) return;
     eraseHeldBack = false;
-    if (state == ProgrammingStep::Erasing) SendErase();
+    if (state == ProgrammingStep::Erasing && !SendErase()) EnterStep(ProgrammingStep::Failed);
 }
 
 void CProgramming::EnterStep(ProgrammingStep step) {
@@ -210,7 +232,7 @@ void CProgramming::EnterStep(ProgrammingStep step) {
     window->KillTimer(kWatchdogTimer);
     eraseHeldBack = false;
     switch (step) {
-        case ProgrammingStep::Erasing:
+        case ProgrammingStep::Erasing: {
             for (int id : {kEraseCaption, kEraseResult, kProgramCaption, kProgramResult,
                            kVerifyCaption, kVerifyResult, kClosingMessage})
                 window->Show(id, false);
@@ -218,13 +240,16 @@ void CProgramming::EnterStep(ProgrammingStep step) {
             SetStatus("Erasing ...");
             // After a reconnection the link first carries the device's identification; the erase
             // waits for it rather than displace it, and the watchdog bounds the wait.
+            bool fits = true;
             if (sheet.connectPage.IdentificationPending())
                 eraseHeldBack = true;
             else
-                SendErase();
+                fits = SendErase();
             StartStepTimers();
             state = step;
+            if (!fits) EnterStep(ProgrammingStep::Failed);
             break;
+        }
         case ProgrammingStep::Programming:
             window->SetText(kEraseResult, "OK");
             window->Show(kEraseResult, true);

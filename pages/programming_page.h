@@ -39,7 +39,8 @@ class CProgramming final : public WizardPage {
     uint32_t phaseCount = 0;
 
   private:
-    void SendErase();
+    bool RunningImageFits() const;
+    bool SendErase();
     void EnterDone();
     void EnterFailed();
     void ShowRowResult(int captionId, int resultId, Colour& colour);
@@ -50,6 +51,7 @@ class CProgramming final : public WizardPage {
 
     CHexliftSheet& sheet;
     bool eraseHeldBack = false;
+    bool identified = false;  // the device has identified itself since the last phase change
     bool phaseChangePending = false;
 };
 

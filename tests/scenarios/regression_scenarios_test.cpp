@@ -121,5 +121,70 @@ TEST(RegressionScenario, RepliesToRetransmittedIdentificationHoldThePageOnlyOnce
     EXPECT_TRUE(rig.sheet->context.firmwareOnly);
 }
 
+TEST(RegressionScenario, DuplicatedBatchRepliesEndTheProgramStepOnce) {
+    Rig rig;
+    rig.OlderFirmware();
+    // Every batch is answered twice: the link runs ahead, and the late answers come after the
+    // image has been sent completely.
+    rig.device.AddFault({FaultKind::DuplicateReply, CmdProgramFlash, 0});
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    const uint32_t start = rig.loop.TickCount();
+    ASSERT_TRUE(rig.RunProgramming(60000));
+    EXPECT_LE(rig.loop.TickCount() - start, 30000u);
+    rig.ToFinishPage();
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), kSucceeded);
+    EXPECT_TRUE(rig.Upgraded());
+}
+
+TEST(RegressionScenario, AJumpThatDidNotTakeEndsTheRunBeforeTheAgentIsSentTheFirmware) {
+    Rig rig;
+    rig.AgentRunning();
+    // The cable is out from just after the bootloader's verification until after the jump.
+    bool scheduled = false;
+    auto unplugAroundTheJump = [&] {
+        if (scheduled) return;
+        for (const CommandRecord& command : rig.device.Commands()) {
+            if (command.code != CmdReadCrc || command.mode != SimMode::Agent) continue;
+            rig.loop.After(200, [&] { rig.device.Unplug(); });
+            rig.loop.After(2000, [&] { rig.device.Plug(); });
+            scheduled = true;
+        }
+    };
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    ASSERT_TRUE(rig.frame->PressNext());
+    ASSERT_TRUE(rig.RunUntil(
+        [&] {
+            unplugAroundTheJump();
+            return rig.frame->Buttons().nextEnabled;
+        },
+        120000));
+    EXPECT_EQ(rig.device.Mode(), SimMode::Agent);
+    EXPECT_EQ(rig.Text(rig.sheet->programmingPage, 1014), "(Firmware): Error");
+    EXPECT_EQ(rig.sheet->context.finishInfoText,
+              "The was an error during the erase operation.\nMaybe the R-482-6 was "
+              "disconnected?\nPlease try it again.");
+    // The agent was neither told to erase the bootloader it had written nor sent the firmware.
+    EXPECT_EQ(rig.Count(CmdEraseFlash), 1);
+    EXPECT_TRUE(rig.device.Conduct().empty());
+}
+
+TEST(RegressionScenario, AFirmwareThatCannotBeConfirmedIsWrittenAgain) {
+    Rig rig;
+    rig.EverythingCurrent();
+    // The device's answers to the firmware check all arrive corrupted.
+    for (int k = 1; k <= 4; ++k) rig.device.AddFault({FaultKind::CorruptReply, CmdReadCrc, k});
+    rig.ToConnectPage();
+    const uint32_t start = rig.loop.TickCount();
+    ASSERT_TRUE(rig.WaitConnected());
+    EXPECT_LE(rig.loop.TickCount() - start, 3000u);
+    EXPECT_TRUE(rig.sheet->context.firmwareOnly);
+    ASSERT_TRUE(rig.RunProgramming());
+    rig.ToFinishPage();
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), kSucceeded);
+    EXPECT_TRUE(rig.Upgraded());
+}
+
 }  // namespace
 }  // namespace hexlift::scenario
