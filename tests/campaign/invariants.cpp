@@ -15,21 +15,31 @@ bool IsErase(uint8_t code) {
     return code == CmdEraseFlash || code == CmdEraseRange || code == CmdEraseRangeAlt;
 }
 
-// Whether the device received some batch twice between its last erase before `time` and `time`.
-bool RepeatedBatchBefore(const std::vector<CommandRecord>& commands, uint32_t time) {
+// Walks the device's commands in time order, telling for a time whether some batch came twice
+// between the last erase before it and it.
+class BatchHistory {
+  public:
+    explicit BatchHistory(const std::vector<CommandRecord>& commands) : commands(commands) {}
+
+    bool RepeatedBefore(uint32_t time) {  // times asked for never decrease
+        for (; next < commands.size() && commands[next].time <= time; ++next) {
+            const CommandRecord& command = commands[next];
+            if (IsErase(command.code)) {
+                seen.clear();
+                repeated = false;
+            } else if (command.code == CmdProgramFlash && !seen.insert(command.payload).second) {
+                repeated = true;
+            }
+        }
+        return repeated;
+    }
+
+  private:
+    const std::vector<CommandRecord>& commands;
+    size_t next = 0;
     std::set<std::vector<uint8_t>> seen;
     bool repeated = false;
-    for (const CommandRecord& command : commands) {
-        if (command.time > time) break;
-        if (IsErase(command.code)) {
-            seen.clear();
-            repeated = false;
-        } else if (command.code == CmdProgramFlash && !seen.insert(command.payload).second) {
-            repeated = true;
-        }
-    }
-    return repeated;
-}
+};
 
 }  // namespace
 
@@ -95,11 +105,12 @@ Tally Tally::Parse(const std::string& text) {
 
 std::vector<ConductRecord> UnexcusedConduct(SimDevice& device, uint32_t since, uint64_t& excused) {
     const std::vector<CommandRecord> commands = device.Commands();
+    BatchHistory history(commands);
     std::vector<ConductRecord> left;
-    for (const ConductRecord& record : device.Conduct()) {
+    for (const ConductRecord& record : device.Conduct()) {  // in time order
         if (record.time < since) continue;
         if (record.issue == ConductIssue::ProgramOverUnerased &&
-            RepeatedBatchBefore(commands, record.time)) {
+            history.RepeatedBefore(record.time)) {
             ++excused;
             continue;
         }
@@ -120,7 +131,7 @@ std::vector<std::string> CheckRun(const RunResult& run, SimDevice& device, Tally
     tally.longestStepMs = std::max(tally.longestStepMs, run.longestStepMs);
     tally.longestConnectMs = std::max(tally.longestConnectMs, run.connectMs);
 
-    check(kEnds, run.ended, run.overrun);
+    check(kEnds, run.ended || run.waitingForPower, run.overrun);
     if (run.ended) {
         if (run.verdict == kNotSucceeded) ++tally.failedRuns;
         if (run.verdict == kSucceeded)

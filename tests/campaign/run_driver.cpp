@@ -36,11 +36,14 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
         hooks.connectBoundMs);
     result.connectMs = rig.loop.TickCount() - entered;
     if (!result.connected) {
+        result.waitingForPower = rig.device.Mode() == SimMode::Off;
         result.overrun = "the connect page showed no plan within " +
                          std::to_string(hooks.connectBoundMs) + " ms";
         return result;
     }
 
+    // The finish page sends its start command while Next settles: count from here.
+    uint32_t finishAt = rig.loop.TickCount();
     frame.PressNext();
     if (frame.CurrentPage() == &sheet.programmingPage) {
         result.programmed = true;
@@ -70,6 +73,7 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
                              std::to_string(kStepBoundMs) + " ms";
             return result;
         }
+        finishAt = rig.loop.TickCount();
         frame.PressNext();
     }
 
@@ -79,7 +83,6 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
     }
     result.ended = true;
     result.verdict = rig.Text(sheet.finishPage, 1023);
-    const uint32_t finishAt = rig.loop.TickCount();
     rig.loop.RunUntil(
         [&] {
             event();

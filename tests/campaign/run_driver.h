@@ -44,10 +44,13 @@ struct RunHooks {
 };
 
 struct RunResult {
-    uint32_t startedAt = 0;      // virtual ms when the run began
-    bool connected = false;      // the connect page showed its plan and enabled Next
-    bool programmed = false;     // the programming page ran
-    bool ended = false;          // the finish page came up with Finish enabled
+    uint32_t startedAt = 0;   // virtual ms when the run began
+    bool connected = false;   // the connect page showed its plan and enabled Next
+    bool programmed = false;  // the programming page ran
+    bool ended = false;       // the finish page came up with Finish enabled
+    // Power was lost before the plan was shown: the connect page waits for the device, as it
+    // should, and no bound applies.
+    bool waitingForPower = false;
     std::string verdict;         // the finish page's verdict
     bool currentBefore = false;  // flash held the embedded bootloader and firmware at the start
     bool upgradedAfter = false;  // ... and at the end

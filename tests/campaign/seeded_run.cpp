@@ -137,14 +137,22 @@ SimMode Heal(scenario::Rig& rig, std::vector<uint64_t>& scheduled) {
 
 }  // namespace
 
-uint32_t Scenario::ConnectBoundMs() const {
+uint32_t Scenario::ConnectBoundMs(bool rerun) const {
     uint32_t healed = 0;
-    for (const Window& window : windows)
-        healed = std::max(healed, window.startMs + window.durationMs);
+    if (!rerun)
+        for (const Window& window : windows)
+            healed = std::max(healed, window.startMs + window.durationMs);
     uint32_t attempts = 2;
-    for (const SimFault& fault : faults) attempts += IsIdentification(fault.command);
+    uint32_t delay = 0;
+    for (const SimFault& fault : faults) {
+        // The firmware check of a device that seems current asks for a CRC.
+        const bool identifies = IsIdentification(fault.command) || fault.command == CmdReadCrc;
+        attempts += identifies;
+        if (fault.kind == FaultKind::DelayReply && (identifies || rerun))
+            delay = std::max(delay, fault.delayMs);
+    }
     if (randomPerMille > 0) attempts += 3;
-    return healed + attempts * kConnectCycleMs;
+    return healed + delay + attempts * kConnectCycleMs;
 }
 
 Scenario DrawScenario(uint64_t seed) {
@@ -240,7 +248,7 @@ std::vector<std::string> RunSeed(uint64_t seed, Tally& tally, bool verbose) {
             }));
     }
     RunHooks hooks;
-    hooks.connectBoundMs = scenario.ConnectBoundMs();
+    hooks.connectBoundMs = scenario.ConnectBoundMs(false);
     if (scenario.powerLossMs) {
         hooks.onProgrammingStart = [&] {
             scheduled.push_back(
@@ -257,7 +265,9 @@ std::vector<std::string> RunSeed(uint64_t seed, Tally& tally, bool verbose) {
     const SimMode healed = Heal(rig, scheduled);
     if (verbose) std::printf("  healed: %s\n", ModeName(healed));
     rig.NewWizard();
-    RunResult rerun = DriveWizard(rig, {});
+    RunHooks rerunHooks;
+    rerunHooks.connectBoundMs = scenario.ConnectBoundMs(true);
+    RunResult rerun = DriveWizard(rig, rerunHooks);
     if (verbose)
         std::printf("  rerun: %s\n  device received:%s\n", Summary(rerun).c_str(),
                     CommandLog(device, rerun.startedAt).c_str());

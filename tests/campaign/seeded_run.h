@@ -30,9 +30,11 @@ struct Scenario {
     std::optional<uint32_t> powerLossMs;  // from the start of programming; power stays off
 
     // How long the connect page may take: two connection attempts after the last window has
-    // ended, and one more for each scripted fault on the identification's commands; random
-    // faults may spoil a few more.
-    uint32_t ConnectBoundMs() const;
+    // ended, and one more for each scripted fault on the identification's commands (random faults
+    // may spoil a few more). The device answers in order, so a late answer holds up those behind
+    // it: the longest delay of the identification's commands counts too, and for a rerun (which
+    // may meet the late answers of the first run) the longest of all.
+    uint32_t ConnectBoundMs(bool rerun) const;
 };
 
 Scenario DrawScenario(uint64_t seed);
