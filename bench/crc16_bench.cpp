@@ -4,20 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/crc16_reference.h"
 #include "link/frame_codec.h"
 
 namespace {
-
-uint16_t Crc16Bitwise(const uint8_t* bytes, size_t count) {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < count; ++i) {
-        crc ^= static_cast<uint16_t>(bytes[i] << 8);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-        }
-    }
-    return crc;
-}
 
 std::vector<uint8_t> Range(size_t size) {
     std::vector<uint8_t> bytes(size);
@@ -40,6 +30,6 @@ void BM_Crc(benchmark::State& state) {
 
 // 0xFA00 is the firmware image's CRC range.
 BENCHMARK(BM_Crc<hexlift::Crc16>)->Name("BM_Crc16")->Arg(0xFA00);
-BENCHMARK(BM_Crc<Crc16Bitwise>)->Name("BM_Crc16Bitwise")->Arg(0xFA00);
+BENCHMARK(BM_Crc<hexlift::Crc16Bitwise>)->Name("BM_Crc16Bitwise")->Arg(0xFA00);
 
 }  // namespace

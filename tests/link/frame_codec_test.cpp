@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "link/crc16_reference.h"
+
 namespace hexlift {
 namespace {
 
@@ -26,18 +28,6 @@ TEST(Crc16, MatchesKnownValues) {
     for (const CrcCase& c : cases) {
         EXPECT_EQ(Crc16(c.bytes.data(), c.bytes.size()), c.crc) << c.bytes.size() << " bytes";
     }
-}
-
-// The definition, one bit at a time.
-uint16_t Crc16Bitwise(const uint8_t* bytes, size_t count) {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < count; ++i) {
-        crc ^= static_cast<uint16_t>(bytes[i] << 8);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-        }
-    }
-    return crc;
 }
 
 TEST(Crc16, AgreesWithTheBitwiseDefinitionAtShortAndLongLengths) {
