@@ -2,8 +2,10 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
+WIN_BUILD ?= build-windows
 
-.PHONY: all setup configure build run test bench fuzz screenshots demo campaign package format clean
+.PHONY: all setup configure build run test bench fuzz screenshots demo campaign package format clean \
+        setup-windows windows windows-test
 
 all: build
 
@@ -46,6 +48,20 @@ demo: build
 
 package: build
 	cmake --build $(BUILD) --target package -j $(JOBS)
+
+# Windows: cross-built with mingw-w64 into $(WIN_BUILD), tests run under wine64.
+setup-windows:
+	@tools/setup-deps.sh windows
+
+$(WIN_BUILD)/CMakeCache.txt: | setup-windows
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	      -DHEXLIFT_BUILD_QT=OFF $(CMAKE_FLAGS)
+
+windows: setup-windows $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+windows-test: windows
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing; quiet when all is there.
+# `setup-deps.sh windows` adds what the Windows cross-build and its tests under Wine need.
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libhidapi-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang fonts-liberation xvfb librsvg2-bin)
+if [ "${1:-}" = windows ]; then
+    packages+=(g++-mingw-w64-x86-64-posix googletest wine64 zip xdotool imagemagick)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under wine64, in a Wine prefix of its own beside the build
+# (WINEPREFIX, default build-windows/wine), with Wine's own messages off.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No desktop integration, no Mono or Gecko downloads: a bare prefix is all the programs need.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
+mkdir -p "$WINEPREFIX"
+exec /usr/lib/wine/wine64 "$@"
