@@ -1,6 +1,7 @@
 #pragma once
 // The HID seam: what the transport needs of the platform's HID stack. Real: hidapi on hidraw
-// (platform/hidapi). Simulated: the device simulator (sim/).
+// (platform/hidapi); SetupAPI, "HID.DLL" and file I/O on Windows (platform/win32). Simulated: the
+// device simulator (sim/).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,7 +35,8 @@ public:
     // timeoutMs passed without one, -1 on error (closed, unplugged: may return at once).
     virtual int Read(uint8_t (&data)[64], uint32_t timeoutMs) = 0;
     // User-interface thread. receiver(path) is called, on whichever thread notices it, when the
-    // open interface disappears. An empty function unregisters.
+    // open interface disappears; on Windows, for every removal notice of a HID interface, whose
+    // name the sheet compares with the open one. An empty function unregisters.
     virtual void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) = 0;
 };
 

@@ -1,0 +1,58 @@
+#pragma once
+// The real HID seam on Windows: SetupAPI lists the HID interfaces present, "HID.DLL" (loaded at
+// run time, so that a system without it still starts and simply finds no device) tells their IDs,
+// and the device path is used with plain and overlapped file I/O.
+//
+// Removal: the device-interface notifications of the HID class go to a message-only window that
+// the backend makes on the user-interface thread; it stands for the Connect page's window and
+// hands every removal notice (query-remove to type-specific) with its interface name to the
+// receiver, on the user-interface thread. Which of them concerns the open device is the sheet's
+// question (MatchesDevicePath).
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/hid_backend.h"
+
+namespace hexlift {
+
+class Win32HidBackend final : public HidBackend {
+  public:
+    // hidLibrary: the HID support library to load; a test may name one that does not exist.
+    explicit Win32HidBackend(const char* hidLibrary = "HID.DLL");
+    ~Win32HidBackend() override;  // closes the open interface, the window, the library
+    Win32HidBackend(const Win32HidBackend&) = delete;
+    Win32HidBackend& operator=(const Win32HidBackend&) = delete;
+
+    // Opens each interface to ask its IDs; one that cannot be opened (a keyboard, say, which
+    // Windows keeps to itself) is left out.
+    std::vector<HidInterface> Enumerate() override;
+    // Two handles on the path: synchronous for writing, overlapped for reading.
+    HidOpenResult Open(const std::string& path) override;
+    void Close() override;
+    // Synchronous, as the HID class driver completes it; an unplugged device fails it at once.
+    bool Write(const uint8_t (&report)[65]) override;
+    // An overlapped read; when timeoutMs runs out it is cancelled, and the cancellation has
+    // completed before the report buffer is given up.
+    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override;
+    // Registers the notification window for the HID class while a receiver is set.
+    void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override;
+
+    // The window's message handler, on the user-interface thread.
+    void OnDeviceChange(unsigned long event, const void* data);
+
+  private:
+    struct Library;
+    struct Device;
+    void Unregister();
+
+    std::unique_ptr<Library> hid;
+    std::unique_ptr<Device> device;
+    void* window = nullptr;
+    void* notification = nullptr;
+    std::mutex receiverMutex;
+    std::function<void(const std::string& path)> removalReceiver;
+};
+
+}  // namespace hexlift
