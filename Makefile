@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 WIN_BUILD ?= build-windows
 
 .PHONY: all setup configure build run test bench fuzz screenshots demo campaign package format clean \
-        setup-windows windows windows-test
+        setup-windows windows windows-test windows-package
 
 all: build
 
@@ -62,6 +62,10 @@ windows: setup-windows $(WIN_BUILD)/CMakeCache.txt
 
 windows-test: windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+
+# hexlift-1.0b9-win64.zip in $(WIN_BUILD), the same bytes from the same commit.
+windows-package: windows
+	cmake --build $(WIN_BUILD) --target windows_package
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

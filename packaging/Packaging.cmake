@@ -7,9 +7,6 @@ if(NOT TARGET hexlift)
   return()
 endif()
 
-# The program's version as its users see it; the numeric project version is for the
-# executable's own records.
-set(HEXLIFT_VERSION_TEXT "1.0b9")
 set(HEXLIFT_RELEASE_DATE "2026-12-15")
 set(HEXLIFT_PROJECT_LICENSE "GPL-3.0-or-later")
 set(HEXLIFT_APP_ID "io.hexlift.Hexlift")

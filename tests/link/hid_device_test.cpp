@@ -1,5 +1,4 @@
-// HidDevice over the simulated backend (reports, time-outs, discovery, paths) and over the real
-// hidapi backend with no device attached.
+// HidDevice over the simulated backend: reports, time-outs, discovery, paths.
 #include "link/hid_device.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/hidapi/hidapi_backend.h"
 #include "tests/sim/sim_host.h"
 
 namespace hexlift::test {
@@ -168,20 +166,6 @@ TEST(HidDevice, RemovalIsAnnouncedOnceToTheReceiverOfTheOpenDevice) {
     host.device.Unplug();
     host.backend.Enumerate();
     EXPECT_EQ(host.removals.size(), 1u);
-}
-
-TEST(HidapiBackend, EnumeratesWithoutTheDeviceAndFindsNothingToOpen) {
-    HidapiBackend backend;
-    for (const HidInterface& present : backend.Enumerate())
-        EXPECT_FALSE(present.vendorId == kBootloaderVendorId &&
-                     present.productId == kBootloaderProductId)
-            << present.path;
-    HidDevice hid(backend);
-    EXPECT_FALSE(hid.OpenDevice({}));
-    EXPECT_FALSE(hid.accessDenied);
-    uint8_t data[64];
-    EXPECT_EQ(backend.Read(data, 100), -1);
-    EXPECT_EQ(backend.Open("/dev/hexlift-no-such-node"), HidOpenResult::NotFound);
 }
 
 }  // namespace

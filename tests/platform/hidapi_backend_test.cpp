@@ -1,0 +1,26 @@
+// The real hidapi backend, with no device attached.
+#include "platform/hidapi/hidapi_backend.h"
+
+#include <gtest/gtest.h>
+
+#include "link/hid_device.h"
+
+namespace hexlift {
+namespace {
+
+TEST(HidapiBackend, EnumeratesWithoutTheDeviceAndFindsNothingToOpen) {
+    HidapiBackend backend;
+    for (const HidInterface& present : backend.Enumerate())
+        EXPECT_FALSE(present.vendorId == kBootloaderVendorId &&
+                     present.productId == kBootloaderProductId)
+            << present.path;
+    HidDevice hid(backend);
+    EXPECT_FALSE(hid.OpenDevice({}));
+    EXPECT_FALSE(hid.accessDenied);
+    uint8_t data[64];
+    EXPECT_EQ(backend.Read(data, 100), -1);
+    EXPECT_EQ(backend.Open("/dev/hexlift-no-such-node"), HidOpenResult::NotFound);
+}
+
+}  // namespace
+}  // namespace hexlift
