@@ -3,9 +3,7 @@
 namespace hexlift {
 
 CHexliftSheet::CHexliftSheet(const Platform& platform)
-    : clock(platform.clock),
-      frame(platform.frame),
-      link(platform.hid, platform.clock, platform.runner),
+    : WizardSheet(platform),
       welcomePage(*this),
       informationPage(*this),
       connectPage(*this),
@@ -25,15 +23,6 @@ CHexliftSheet::~CHexliftSheet() {
     // The page windows go with the modal run, before the pages themselves: a sheet that is
     // destroyed while its wizard still runs ends the run first.
     frame.EndWizard();
-}
-
-bool CHexliftSheet::OnDeviceChange(uint32_t event, const DeviceBroadcast* data) {
-    bool removal = event >= DBT_DEVICEQUERYREMOVE && event <= DBT_DEVICETYPESPECIFIC;
-    if (data && data->deviceType == DBT_DEVTYP_DEVICEINTERFACE && removal &&
-        link.hid.MatchesDevicePath(data->name))
-        frame.DefaultDeviceChange(event);
-    // A removal request is always granted; the loss itself shows through the link's time-outs.
-    return true;
 }
 
 void CHexliftSheet::OnCancel() {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/crc16.h"
 #include "link/crc16_reference.h"
-#include "link/frame_codec.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "link/frame_codec.h"
+#include "link/crc16.h"
 
 namespace hexlift {
 

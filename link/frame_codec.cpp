@@ -2,6 +2,8 @@
 // escape flag across chunks, because a DLE may end one HID report and its byte start the next.
 #include "link/frame_codec.h"
 
+#include "link/crc16.h"
+
 namespace hexlift {
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// CRC-16/XMODEM and the SOH ... EOT frame with DLE escaping, working on buffers that the link owns.
+// The SOH ... EOT frame with DLE escaping and a CRC-16 (link/crc16.h), working on buffers that
+// the link owns.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,8 +12,6 @@ inline constexpr uint8_t kDle = 0x10;
 inline constexpr size_t kFrameBufferSize = 1000;
 // A command byte and 11 records of up to 21 bytes, plus the two CRC bytes.
 inline constexpr size_t kMessageBufferSize = 1 + 11 * 21 + 2;
-
-uint16_t Crc16(const uint8_t* bytes, size_t count);
 
 // message holds n bytes (command and payload) and room for two more: the CRC is appended there,
 // then the frame is written to txFrame (kFrameBufferSize bytes) and its length to txLength.

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/hexlift_sheet.h"
+#include "app/wizard_sheet.h"
 #include "images/hex_image.h"
 #include "pages/connect_texts.h"
+#include "pages/programming_page.h"
 
 namespace hexlift {
 
@@ -72,7 +73,7 @@ class CConnect::Window final : public BootEventSink {
     std::shared_ptr<Window> Self() { return weakSelf.lock(); }
 };
 
-CConnect::CConnect(CHexliftSheet& sheet)
+CConnect::CConnect(WizardSheet& sheet)
     : sheet(sheet), notifyTarget(std::make_shared<Window>(sheet.frame, this)) {
     notifyTarget->weakSelf = notifyTarget;
 }
@@ -153,7 +154,7 @@ void CConnect::ShowAccessHint(bool denied) {
 
 void CConnect::IdentificationEnded() {
     identificationPending = false;
-    sheet.programmingPage.OnIdentified();
+    sheet.ProgrammingPage().OnIdentified();
 }
 
 int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t count) {
@@ -210,11 +211,11 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
         case CmdEraseFlash:
         case CmdEraseRange:
             clock.Sleep(kReplyPauseMs);
-            sheet.programmingPage.EnterStep(ProgrammingStep::Programming);
+            sheet.ProgrammingPage().EnterStep(ProgrammingStep::Programming);
             break;
         case CmdProgramFlash:
             clock.Sleep(kReplyPauseMs);
-            sheet.programmingPage.EnterStep(ProgrammingStep::Verifying);
+            sheet.ProgrammingPage().EnterStep(ProgrammingStep::Verifying);
             break;
         case CmdReadCrc: {
             // A reply without both CRC bytes cannot confirm the flash: it counts as a mismatch.
@@ -229,7 +230,7 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
                 IdentificationEnded();
                 break;
             }
-            sheet.programmingPage.EnterStep(match ? ProgrammingStep::Done
+            sheet.ProgrammingPage().EnterStep(match ? ProgrammingStep::Done
                                                   : ProgrammingStep::Failed);
             break;
         }
@@ -249,7 +250,7 @@ int CConnect::OnBootTimeout(uint8_t /*command*/) {
         return 0;
     }
     identificationPending = false;
-    sheet.programmingPage.EnterStep(ProgrammingStep::Failed);
+    sheet.ProgrammingPage().EnterStep(ProgrammingStep::Failed);
     return 0;
 }
 

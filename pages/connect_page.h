@@ -12,11 +12,11 @@
 
 namespace hexlift {
 
-class CHexliftSheet;
+class WizardSheet;
 
 class CConnect final : public WizardPage {
   public:
-    explicit CConnect(CHexliftSheet& sheet);
+    explicit CConnect(WizardSheet& sheet);
     ~CConnect() override;
 
     const DialogTemplate& Template() const override;
@@ -52,7 +52,7 @@ class CConnect final : public WizardPage {
     std::string DecidePlan();
     void ShowAccessHint(bool denied);
 
-    CHexliftSheet& sheet;
+    WizardSheet& sheet;
     std::shared_ptr<Window> notifyTarget;
     bool identificationPending = false;
     bool versionAnswered = false;  // this identification has had its CmdReadBootInfo answered

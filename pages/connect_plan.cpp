@@ -1,8 +1,9 @@
 // The upgrade plan: decided once, when the connect page first shows a connected device.
 #include <string>
 
-#include "app/hexlift_sheet.h"
+#include "app/wizard_sheet.h"
 #include "pages/connect_page.h"
+#include "pages/programming_page.h"
 
 namespace hexlift {
 
@@ -51,7 +52,7 @@ std::string CConnect::DecidePlan() {
         case PlanRule::Nothing:
             break;
     }
-    sheet.frame.RemovePage(sheet.programmingPage);
+    sheet.frame.RemovePage(sheet.ProgrammingPage());
     context.finishStatusText = "Congratulations!\nUpgrade was not necessary.";
     context.finishInfoText =
         "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!";

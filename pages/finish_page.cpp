@@ -1,6 +1,6 @@
 #include "pages/finish_page.h"
 
-#include "app/hexlift_sheet.h"
+#include "app/wizard_sheet.h"
 
 namespace hexlift {
 
@@ -25,7 +25,7 @@ const DialogTemplate kTemplate{
 
 }  // namespace
 
-CFinish::CFinish(CHexliftSheet& owner) : sheet(owner) {}
+CFinish::CFinish(WizardSheet& owner) : sheet(owner) {}
 
 const DialogTemplate& CFinish::Template() const {
     return kTemplate;

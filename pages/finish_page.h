@@ -7,11 +7,11 @@
 
 namespace hexlift {
 
-class CHexliftSheet;
+class WizardSheet;
 
 class CFinish final : public WizardPage {
   public:
-    explicit CFinish(CHexliftSheet& sheet);
+    explicit CFinish(WizardSheet& sheet);
 
     const DialogTemplate& Template() const override;
     bool OnSetActive() override;
@@ -20,7 +20,7 @@ class CFinish final : public WizardPage {
     std::optional<FontSpec> hintFont;
 
   private:
-    CHexliftSheet& sheet;
+    WizardSheet& sheet;
 };
 
 }  // namespace hexlift

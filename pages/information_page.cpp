@@ -1,6 +1,6 @@
 #include "pages/information_page.h"
 
-#include "app/hexlift_sheet.h"
+#include "app/wizard_sheet.h"
 
 namespace hexlift {
 
@@ -38,7 +38,7 @@ const DialogTemplate kTemplate{
 
 }  // namespace
 
-CInformation::CInformation(CHexliftSheet& owner) : sheet(owner) {}
+CInformation::CInformation(WizardSheet& owner) : sheet(owner) {}
 
 const DialogTemplate& CInformation::Template() const {
     return kTemplate;

@@ -7,11 +7,11 @@
 
 namespace hexlift {
 
-class CHexliftSheet;
+class WizardSheet;
 
 class CInformation final : public WizardPage {
   public:
-    explicit CInformation(CHexliftSheet& sheet);
+    explicit CInformation(WizardSheet& sheet);
 
     const DialogTemplate& Template() const override;
     bool OnSetActive() override;
@@ -24,7 +24,7 @@ class CInformation final : public WizardPage {
     // Next only while the box is ticked; Cancel always.
     void RequestButtons();
 
-    CHexliftSheet& sheet;
+    WizardSheet& sheet;
 };
 
 }  // namespace hexlift

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "app/hexlift_sheet.h"
+#include "app/wizard_sheet.h"
+#include "pages/connect_page.h"
 
 namespace hexlift {
 
@@ -76,7 +77,7 @@ const char* PhaseLabel(ImageSlot slot) {
 
 }  // namespace
 
-CProgramming::CProgramming(CHexliftSheet& sheet)
+CProgramming::CProgramming(WizardSheet& sheet)
     : eraseResultColour(kGreen),
       programResultColour(kGreen),
       verifyResultColour(kGreen),
@@ -138,7 +139,7 @@ void CProgramming::SelectPhase(ImageSlot slot) {
                             : slot == ImageSlot::Bootloader ? &link.bootloaderImage
                                                             : &link.firmwareImage;
         identified = false;
-        sheet.connectPage.Reconnect();
+        sheet.ConnectPage().Reconnect();
     }
     phase = slot;
 }
@@ -241,7 +242,7 @@ void CProgramming::EnterStep(ProgrammingStep step) {
             // After a reconnection the link first carries the device's identification; the erase
             // waits for it rather than displace it, and the watchdog bounds the wait.
             bool fits = true;
-            if (sheet.connectPage.IdentificationPending())
+            if (sheet.ConnectPage().IdentificationPending())
                 eraseHeldBack = true;
             else
                 fits = SendErase();

@@ -10,11 +10,11 @@
 
 namespace hexlift {
 
-class CHexliftSheet;
+class WizardSheet;
 
 class CProgramming final : public WizardPage {
   public:
-    explicit CProgramming(CHexliftSheet& sheet);
+    explicit CProgramming(WizardSheet& sheet);
 
     const DialogTemplate& Template() const override;
     bool OnSetActive() override;
@@ -49,7 +49,7 @@ class CProgramming final : public WizardPage {
     void SetStatus(const char* activity);
     void StartStepTimers();
 
-    CHexliftSheet& sheet;
+    WizardSheet& sheet;
     bool eraseHeldBack = false;
     bool identified = false;  // the device has identified itself since the last phase change
     bool phaseChangePending = false;

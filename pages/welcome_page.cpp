@@ -1,6 +1,6 @@
 #include "pages/welcome_page.h"
 
-#include "app/hexlift_sheet.h"
+#include "app/wizard_sheet.h"
 
 namespace hexlift {
 
@@ -43,7 +43,7 @@ constexpr int kSpotBottom = 267;
 
 }  // namespace
 
-CHexliftDlg::CHexliftDlg(CHexliftSheet& owner) : sheet(owner) {}
+CHexliftDlg::CHexliftDlg(WizardSheet& owner) : sheet(owner) {}
 
 const DialogTemplate& CHexliftDlg::Template() const {
     return kTemplate;

@@ -8,11 +8,11 @@
 
 namespace hexlift {
 
-class CHexliftSheet;
+class WizardSheet;
 
 class CHexliftDlg final : public WizardPage {
   public:
-    explicit CHexliftDlg(CHexliftSheet& sheet);
+    explicit CHexliftDlg(WizardSheet& sheet);
 
     const DialogTemplate& Template() const override;
     void OnInitDialog() override;
@@ -23,7 +23,7 @@ class CHexliftDlg final : public WizardPage {
     std::optional<FontSpec> titleFont;
 
   private:
-    CHexliftSheet& sheet;
+    WizardSheet& sheet;
 };
 
 }  // namespace hexlift

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/frame_codec.h"
+#include "link/crc16.h"
 
 namespace hexlift {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hex_line.h"
-#include "link/frame_codec.h"
+#include "link/crc16.h"
 
 namespace hexlift {
 namespace {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "link/crc16.h"
 #include "link/crc16_reference.h"
 
 namespace hexlift {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "link/crc16.h"
 #include "tests/sim/sim_host.h"
 
 namespace hexlift::test {

@@ -1,0 +1,19 @@
+#include "app/wizard_sheet.h"
+
+namespace hexlift {
+
+WizardSheet::WizardSheet(const Platform& platform)
+    : clock(platform.clock),
+      frame(platform.frame),
+      link(platform.hid, platform.clock, platform.runner) {}
+
+bool WizardSheet::OnDeviceChange(uint32_t event, const DeviceBroadcast* data) {
+    bool removal = event >= DBT_DEVICEQUERYREMOVE && event <= DBT_DEVICETYPESPECIFIC;
+    if (data && data->deviceType == DBT_DEVTYP_DEVICEINTERFACE && removal &&
+        link.hid.MatchesDevicePath(data->name))
+        frame.DefaultDeviceChange(event);
+    // A removal request is always granted; the loss itself shows through the link's time-outs.
+    return true;
+}
+
+}  // namespace hexlift

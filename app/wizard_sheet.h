@@ -1,0 +1,66 @@
+#pragma once
+// What a page reaches through its sheet: the clock and frame it runs on, the link, the upgrade
+// context, and the two pages that call on each other. The sheet (app/hexlift_sheet.h) derives from
+// this and holds the pages; the pages see only this, so that their library does not depend on the
+// one that holds them.
+#include <cstdint>
+#include <string>
+
+#include "app/upgrade_context.h"
+#include "frame/frame.h"
+#include "link/bootloader_link.h"
+#include "platform/clock.h"
+#include "platform/hid_backend.h"
+#include "platform/worker_runner.h"
+
+namespace hexlift {
+
+class CConnect;
+class CProgramming;
+
+// What the program runs on: the desktop's, or a test's simulation.
+struct Platform {
+    HidBackend& hid;
+    Clock& clock;
+    WorkerRunner& runner;
+    WizardFrame& frame;
+};
+
+inline constexpr uint32_t WM_DEVICECHANGE = 0x0219;
+inline constexpr uint32_t DBT_DEVICEARRIVAL = 0x8000;
+inline constexpr uint32_t DBT_DEVICEQUERYREMOVE = 0x8001;
+inline constexpr uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
+inline constexpr uint32_t DBT_DEVICETYPESPECIFIC = 0x8005;
+inline constexpr uint32_t DBT_DEVTYP_DEVICEINTERFACE = 5;
+
+// The data of a device notification: its device type and the interface name.
+struct DeviceBroadcast {
+    uint32_t deviceType;
+    std::string name;
+};
+
+class WizardSheet {
+  public:
+    WizardSheet(const WizardSheet&) = delete;
+    WizardSheet& operator=(const WizardSheet&) = delete;
+
+    // WM_DEVICECHANGE; data may be null. Always true.
+    bool OnDeviceChange(uint32_t event, const DeviceBroadcast* data);
+
+    virtual CConnect& ConnectPage() = 0;
+    virtual CProgramming& ProgrammingPage() = 0;
+
+    Clock& clock;
+    WizardFrame& frame;
+
+    BootloaderLink link;
+    // Before the pages rather than after them, as a base's member: plain data with its defaults,
+    // which no page's constructor or destructor reads.
+    UpgradeContext context;
+
+  protected:
+    explicit WizardSheet(const Platform& platform);
+    ~WizardSheet() = default;
+};
+
+}  // namespace hexlift
