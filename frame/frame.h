@@ -36,6 +36,8 @@ struct ControlTemplate {
     std::string text;  // code page 1252; for a picture, the resource name ("bitmap136")
     int x, y, cx, cy;
     bool sunkenEdge = false;
+    // What a screen reader says for a control that shows no text of its own (a picture).
+    std::string description = {};
 };
 
 struct DialogTemplate {

@@ -19,6 +19,9 @@ constexpr const char* kCreditText = "Help:\nHexlift firmware upgrader";
 constexpr const char* kCreditLinkMarkup =
     "<a href=\"file:///usr/share/doc/hexlift/README.md\">Hexlift README</a>";
 
+constexpr const char* kPictureDescription =
+    "Front panel of the R-482-6; the SHIFT key is at the bottom right";
+
 const DialogTemplate kTemplate{
     102,
     "R-482-6 Firmware Upgrader",
@@ -27,7 +30,8 @@ const DialogTemplate kTemplate{
     {
         {kTitle, ControlKind::Text, Align::Center, "Firmware Upgrader for Quenzel R-482-6", 32, 7,
          259, 15},
-        {kPicture, ControlKind::Picture, Align::Left, "bitmap136", 27, 34, 268, 143, true},
+        {kPicture, ControlKind::Picture, Align::Left, "bitmap136", 27, 34, 268, 143, true,
+         kPictureDescription},
         {kVersionLine, ControlKind::Text, Align::Left,
          "Program version: x.y.z\nFirmware version: x.y.z", 7, 192, 188, 17},
         {kCreditLine, ControlKind::Text, Align::Left, kCreditText, 202, 193, 112, 16},

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's artwork as SVG and rasterises it into the 24-bit PNGs that the desktop
-program embeds: the R-482-6 front panel (bitmap 136, 400 x 230) and the program icon (icon 128,
-96 x 96). The SHIFT key sits under the welcome page's expert spot: page pixels x 414-423,
+program embeds: the R-482-6 front panel (bitmap 136, 400 x 230, and twice that for screens scaled
+above 100 %) and the program icon (icon 128, 96 x 96). The SHIFT key sits under the welcome page's expert spot: page pixels x 414-423,
 y 243-267, which are picture pixels x 374-383, y 188-212 with the picture at page pixels 40,55.
 
 Usage: tools/make-artwork.py [output folder]   (default: resources/artwork; needs rsvg-convert)
@@ -237,12 +237,14 @@ def main():
     folder = Path(sys.argv[1] if len(sys.argv) > 1 else
                   Path(__file__).resolve().parent.parent / "resources" / "artwork")
     folder.mkdir(parents=True, exist_ok=True)
-    for name, svg in (("front_panel", front_panel()), ("icon", icon())):
+    for name, svg, zooms in (("front_panel", front_panel(), (1, 2)), ("icon", icon(), (1,))):
         svg_path = folder / f"{name}.svg"
         svg_path.write_text(svg + "\n")
-        rgba = subprocess.run(["rsvg-convert", "--format=png", str(svg_path)], check=True,
-                              capture_output=True).stdout
-        (folder / f"{name}.png").write_bytes(check_24_bit(rgba))
+        for zoom in zooms:
+            rgb = subprocess.run(["rsvg-convert", "--format=png", f"--zoom={zoom}", str(svg_path)],
+                                 check=True, capture_output=True).stdout
+            suffix = "" if zoom == 1 else f"@{zoom}x"
+            (folder / f"{name}{suffix}.png").write_bytes(check_24_bit(rgb))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 // Renders the wizard's pages offscreen into PNG files: hexlift_screenshots FOLDER [SHOT...]
 // Each shot runs in a process of its own with a fresh wizard, so that a shot is one function that
-// drives the wizard as a user would and saves what the window shows.
+// drives the wizard as a user would and saves what the window shows. Every shot is taken at 100 %
+// and on screens scaled to 150 % and 200 % (NAME@1.5x.png, NAME@2x.png), and fails when a text
+// of the window does not fit its box.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +28,8 @@ namespace {
 // One wizard on the desktop frame, with real time and a simulated R-482-6 on the USB bus: as
 // delivered (bootloader 1.2, no firmware), plugged in, in its bootloader mode.
 struct Session {
-    explicit Session(std::string folder) : folder(std::move(folder)) {
+    Session(std::string folder, std::string suffix)
+        : folder(std::move(folder)), suffix(std::move(suffix)) {
         device.SetTiming(TypicalTiming());
         hid.Attach(device);
     }
@@ -43,7 +46,13 @@ struct Session {
     }
     bool Save(const std::string& name) {
         Settle();
-        return frame.SaveScreenshot(folder + "/" + name + ".png");
+        std::string path = folder + "/" + name + suffix + ".png";
+        bool fits = true;
+        for (const std::string& outside : frame.TextsOutsideTheirBoxes()) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), outside.c_str());
+            fits = false;
+        }
+        return frame.SaveScreenshot(path) && fits;
     }
 
     // Welcome, information (box ticked), connect page.
@@ -60,6 +69,7 @@ struct Session {
 
     static constexpr uint32_t kSliceMs = 20;
     std::string folder;
+    std::string suffix;  // the scale in the file's name
     RealClock clock;
     ThreadRunner runner;
     SimDevice device{clock};
@@ -194,12 +204,21 @@ const std::vector<Shot> kShots = {
     {"finish-failed", FinishFailed},
 };
 
-// A shot in a child process: one application object and one wizard each. The children run side
-// by side, since most of their time is the device's and the wizard's waiting.
-pid_t StartInChild(const Shot& shot, const std::string& folder) {
+// The screen scales: the factor Qt takes and the file name's suffix.
+struct Scale {
+    const char* factor;
+    const char* suffix;
+};
+const std::vector<Scale> kScales = {{"1", ""}, {"1.5", "@1.5x"}, {"2", "@2x"}};
+
+// A shot in a child process: one application object and one wizard each, on a screen of its own
+// scale. The children run side by side, since most of their time is the device's and the
+// wizard's waiting.
+pid_t StartInChild(const Shot& shot, const Scale& scale, const std::string& folder) {
     pid_t child = fork();
     if (child == 0) {
-        Session session(folder);
+        setenv("QT_SCALE_FACTOR", scale.factor, 1);
+        Session session(folder, scale.suffix);
         std::_Exit(shot.take(session) ? 0 : 1);
     }
     return child;
@@ -224,16 +243,23 @@ int main(int argc, char** argv) {
     std::string folder = argv[1];
     std::filesystem::create_directories(folder);
     std::vector<std::string> wanted(argv + 2, argv + argc);
-    std::vector<std::pair<const Shot*, pid_t>> children;
+    struct Child {
+        const Shot* shot;
+        const Scale* scale;
+        pid_t pid;
+    };
+    std::vector<Child> children;
     for (const Shot& shot : kShots) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), shot.name) == wanted.end())
             continue;
-        children.emplace_back(&shot, StartInChild(shot, folder));
+        for (const Scale& scale : kScales)
+            children.push_back({&shot, &scale, StartInChild(shot, scale, folder)});
     }
     int failures = 0;
-    for (const auto& [shot, child] : children) {
-        bool ok = Succeeded(child);
-        std::printf("%s %s/%s.png\n", ok ? "wrote" : "FAILED", folder.c_str(), shot->name);
+    for (const Child& child : children) {
+        bool ok = Succeeded(child.pid);
+        std::printf("%s %s/%s%s.png\n", ok ? "wrote" : "FAILED", folder.c_str(), child.shot->name,
+                    child.scale->suffix);
         failures += ok ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;

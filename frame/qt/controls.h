@@ -2,9 +2,12 @@
 // The controls a page template asks for, drawn as the classic dialog controls: static texts that
 // expand tabs and wrap words, a picture with a sunken edge, a check box. Statics let clicks through
 // to the page, as statics that ask for no mouse notifications do. Colours are asked of the page
-// each time a control is drawn.
+// each time a control is drawn. Screen readers hear a static by its text (a change of it is
+// announced as a change of the name) and a picture by its description.
 #include <QCheckBox>
+#include <QLabel>
 #include <QPixmap>
+#include <QTextLayout>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -16,31 +19,54 @@ namespace hexlift {
 using ColourQuery = std::function<std::optional<Colour>()>;
 
 QColor ToQColor(Colour colour);
+Qt::Alignment ToQtAlignment(Align align);
+
+// Gives the statics their roles for screen readers; once per process, before any is shown.
+void InstallControlAccessibility();
 
 class StaticText final : public QWidget {
   public:
     StaticText(QWidget* parent, Align align, ColourQuery colour);
     void SetText(const QString& text);
+    // The room the text takes as drawn: its widest line and the foot of its last line.
+    QSizeF TextExtent() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void LayOut(QTextLayout& layout) const;
+
     QString text;
     Qt::Alignment alignment;
     ColourQuery colour;
 };
 
+// A bitmap resource drawn at its own size in page pixels; on a screen scaled above 100 % from its
+// twice-as-large variant ("NAME@2x.png"), where there is one, so that it stays sharp.
 class StaticPicture final : public QWidget {
   public:
-    StaticPicture(QWidget* parent, const QPixmap& pixmap, bool sunkenEdge);
+    StaticPicture(QWidget* parent, const QString& resource, bool sunkenEdge,
+                  const QString& description);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     QPixmap pixmap;
+    QPixmap doubled;
     int edge;
+};
+
+// A link control: one tab stop whose link shows as selected while it has the focus, so that Return
+// opens it and the next Tab leaves it (a rich-text label would step through its links first).
+class LinkLabel final : public QLabel {
+  public:
+    LinkLabel(QWidget* parent, Align align);
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 };
 
 class CheckBox final : public QCheckBox {

@@ -34,12 +34,6 @@ class PageSurface final : public QWidget {
     QtPageWindow::ClickHandler onClick;
 };
 
-Qt::Alignment ToQtAlignment(Align align) {
-    return align == Align::Center  ? Qt::AlignHCenter
-           : align == Align::Right ? Qt::AlignRight
-                                   : Qt::AlignLeft;
-}
-
 }  // namespace
 
 QtPageWindow::QtPageWindow(QWidget* parent, WizardPage& owner, ClickHandler onClick)
@@ -71,11 +65,8 @@ void QtPageWindow::Build(const ControlTemplate& layout) {
             control.widget = new StaticText(widget, layout.align, colour);
             break;
         case ControlKind::Picture:
-            control.widget = new StaticPicture(
-                widget,
-                QPixmap(
-                    QStringLiteral(":/hexlift/%1.png").arg(QString::fromStdString(layout.text))),
-                layout.sunkenEdge);
+            control.widget = new StaticPicture(widget, QString::fromStdString(layout.text),
+                                               layout.sunkenEdge, FromCp1252(layout.description));
             break;
         case ControlKind::CheckBox: {
             auto* box = new CheckBox(widget, colour);
@@ -91,16 +82,9 @@ void QtPageWindow::Build(const ControlTemplate& layout) {
             control.widget = bar;
             break;
         }
-        case ControlKind::Link: {
-            auto* label = new QLabel(widget);
-            label->setTextFormat(Qt::RichText);
-            label->setOpenExternalLinks(true);
-            label->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                           Qt::LinksAccessibleByKeyboard);
-            label->setAlignment(ToQtAlignment(layout.align) | Qt::AlignTop);
-            control.widget = label;
+        case ControlKind::Link:
+            control.widget = new LinkLabel(widget, layout.align);
             break;
-        }
     }
     control.widget->setObjectName(QStringLiteral("control%1").arg(id));
     PixelRect at = ControlPixels(layout);
@@ -120,6 +104,21 @@ QtPageWindow::Control* QtPageWindow::Find(int id) {
 QWidget* QtPageWindow::ControlWidget(int id) const {
     auto it = controls.find(id);
     return it == controls.end() ? nullptr : it->second.widget;
+}
+
+std::vector<QWidget*> QtPageWindow::TabStops() const {
+    std::vector<QWidget*> stops;
+    for (const ControlTemplate& layout : page.Template().controls) {
+        QWidget* control = ControlWidget(layout.id);
+        if (control && (control->focusPolicy() & Qt::TabFocus)) stops.push_back(control);
+    }
+    return stops;
+}
+
+QWidget* QtPageWindow::FirstFocus() const {
+    for (const ControlTemplate& layout : page.Template().controls)
+        if (layout.kind == ControlKind::CheckBox) return ControlWidget(layout.id);
+    return nullptr;
 }
 
 void QtPageWindow::ShowText(Control& control) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "frame/frame.h"
 #include "frame/progress_state.h"
@@ -42,6 +43,10 @@ class QtPageWindow final : public PageWindow {
     QWidget* Widget() const { return widget; }
     WizardPage& Page() const { return page; }
     QWidget* ControlWidget(int id) const;
+    // The controls that Tab stops at, in the template's order.
+    std::vector<QWidget*> TabStops() const;
+    // Where a keyboard user starts on this page: the first check box, which the page waits for.
+    QWidget* FirstFocus() const;
     // The wizard has ended: timers stop, and no handler of the page runs any more.
     void Detach();
 

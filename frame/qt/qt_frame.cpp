@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "frame/dialog_units.h"
+#include "frame/qt/controls.h"
 #include "frame/qt/cp1252.h"
 #include "frame/qt/page_window.h"
 #include "frame/qt/screenshot.h"
+#include "frame/qt/text_fit.h"
 #include "frame/qt/wizard_dialog.h"
 
 namespace hexlift {
@@ -60,6 +62,7 @@ struct QtFrame::Impl {
         QApplication::setApplicationVersion(kVersionText);
         QApplication::setDesktopFileName("io.hexlift.Hexlift");  // the desktop entry
         QApplication::setWindowIcon(QIcon(":/hexlift/icon128.png"));
+        InstallControlAccessibility();
         events = std::make_unique<QObject>();
         dialog = std::make_unique<WizardDialog>();
         dialog->onNext = [this] { GoNext(); };
@@ -103,6 +106,7 @@ struct QtFrame::Impl {
         if (current && current != &page && windows.count(current))
             windows[current]->Widget()->hide();
         window.Widget()->show();
+        dialog->ArrangePage(window.TabStops(), window.FirstFocus());
         current = &page;
         dialog->setWindowTitle(FromCp1252(page.Template().caption));
     }
@@ -267,6 +271,10 @@ WizardButtonState QtFrame::Buttons() const {
 
 bool QtFrame::SaveScreenshot(const std::string& path) {
     return WindowWithTitleBar(*impl->dialog).save(QString::fromStdString(path), "PNG");
+}
+
+std::vector<std::string> QtFrame::TextsOutsideTheirBoxes() const {
+    return hexlift::TextsOutsideTheirBoxes(*impl->dialog);
 }
 
 QWidget* QtFrame::Window() const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/button_state.h"
 #include "frame/frame.h"
@@ -47,6 +48,8 @@ class QtFrame final : public WizardFrame {
     WizardButtonState Buttons() const;
     // The window as a PNG, with a title bar drawn on (offscreen windows have no frame).
     bool SaveScreenshot(const std::string& path);
+    // The visible controls whose text does not fit their box at the scale shown, one line each.
+    std::vector<std::string> TextsOutsideTheirBoxes() const;
     QWidget* Window() const;
 
   private:

@@ -14,13 +14,17 @@ constexpr int kTitleHeight = 22;
 }  // namespace
 
 QImage WindowWithTitleBar(QWidget& window) {
+    // Drawn in the window's pixels, at the scale of the screen it is on.
     QPixmap client = window.grab();
-    int width = client.width() + 2 * kBorder;
-    int height = client.height() + kTitleHeight + 3 * kBorder;
-    QImage image(width, height, QImage::Format_RGB32);
+    qreal scale = client.devicePixelRatio();
+    QSize clientSize = client.deviceIndependentSize().toSize();
+    int width = clientSize.width() + 2 * kBorder;
+    int height = clientSize.height() + kTitleHeight + 3 * kBorder;
+    QImage image(QSize(width, height) * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     QPainter painter(&image);
     QPalette palette = window.palette();
-    painter.fillRect(image.rect(), palette.color(QPalette::Window));
+    painter.fillRect(QRect(0, 0, width, height), palette.color(QPalette::Window));
     // Raised outer edge.
     painter.setPen(palette.color(QPalette::Light));
     painter.drawLine(0, 0, width - 1, 0);

@@ -28,7 +28,7 @@ WizardDialog::WizardDialog() {
     auto makeButton = [this](const char* text, const char* name) {
         auto* button = new QPushButton(tr(text), this);
         button->setObjectName(name);
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);  // a focused button answers Return, as in a classic dialog
         return button;
     };
     back = makeButton("< &Back", "back");
@@ -57,6 +57,22 @@ void WizardDialog::SetPageSize(QSize size) {
     setFixedSize(width, buttonY + kButtonHeight + kMargin);
 }
 
+void WizardDialog::ArrangePage(const std::vector<QWidget*>& tabStops, QWidget* firstFocus) {
+    std::vector<QWidget*> chain = tabStops;
+    chain.insert(chain.end(), {back, next, finish, cancel});
+    for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+    // The buttons still show the previous page's request until the new page's own arrives.
+    focusDefaultWhenEnabled = firstFocus == nullptr;
+    if (firstFocus) firstFocus->setFocus(Qt::TabFocusReason);
+}
+
+void WizardDialog::FocusDefaultIfEnabled() {
+    QPushButton* button = finish->isHidden() ? next : finish;
+    if (!focusDefaultWhenEnabled || button->isHidden() || !button->isEnabled()) return;
+    focusDefaultWhenEnabled = false;
+    button->setFocus(Qt::TabFocusReason);
+}
+
 void WizardDialog::ApplyButtons(const WizardButtonState& state) {
     back->setEnabled(state.backEnabled);
     next->setVisible(state.nextShown);
@@ -65,6 +81,7 @@ void WizardDialog::ApplyButtons(const WizardButtonState& state) {
     finish->setEnabled(state.finishEnabled);
     cancel->setEnabled(true);
     (state.finishShown ? finish : next)->setDefault(true);
+    FocusDefaultIfEnabled();
 }
 
 WizardButtonState WizardDialog::Buttons() const {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <functional>
+#include <vector>
 
 #include "frame/button_state.h"
 
@@ -19,6 +20,10 @@ class WizardDialog final : public QDialog {
     QWidget* PageArea() const { return pageArea; }
     // Sizes the window for pages of this size (the largest page).
     void SetPageSize(QSize size);
+    // A page has been put on display: Tab walks its controls in this order, then the buttons.
+    // Focus goes to the given control or, if there is none, to Next (or Finish) as soon as a
+    // request of the page enables it.
+    void ArrangePage(const std::vector<QWidget*>& tabStops, QWidget* firstFocus);
     void ApplyButtons(const WizardButtonState& state);
     WizardButtonState Buttons() const;
 
@@ -37,8 +42,11 @@ class WizardDialog final : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void FocusDefaultIfEnabled();
+
     QWidget* pageArea;
     QWidget* separator;
+    bool focusDefaultWhenEnabled = false;
 };
 
 }  // namespace hexlift

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -97,6 +98,24 @@ TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
     EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader - Connect");
     EXPECT_FALSE(next->isEnabled());  // no device yet
     EXPECT_FALSE(Find<QPushButton>("back")->isEnabled());
+}
+
+// Whatever the screen's scale: every drawn pixel of the expert spot belongs to the SHIFT key, its
+// orange cap or its dark legend, never to the grey panel around it.
+TEST_F(QtWizardTest, ExpertSpotLiesOnTheShiftKey) {
+    frame.Start();
+    frame.ProcessEvents(30);
+    QImage page = Find<QWidget>("page102")->grab().toImage();
+    const qreal scale = page.devicePixelRatio();
+    const QRect spot = QRect(QPoint(414, 243), QPoint(423, 267));
+    const QRect drawn(spot.topLeft() * scale, spot.size() * scale);
+    int offKey = 0;
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+        for (int x = drawn.left(); x <= drawn.right(); ++x) {
+            QColor pixel = page.pixelColor(x, y);
+            offKey += pixel.hue() < 20 || pixel.hue() > 50 || pixel.saturation() < 100;
+        }
+    EXPECT_EQ(offKey, 0) << "at scale " << scale;
 }
 
 TEST_F(QtWizardTest, CancelAsksAndOnlyYesClosesTheWizard) {

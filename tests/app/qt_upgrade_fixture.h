@@ -1,0 +1,63 @@
+#pragma once
+// The desktop wizard in Qt's offscreen platform against a simulated R-482-6 in real time (no
+// device timing): real widgets, real key and accessibility events, a whole upgrade in seconds.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "app/hexlift_sheet.h"
+#include "frame/qt/qt_frame.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/thread_runner.h"
+#include "sim/sim_hid_backend.h"
+#include "sim/sim_scenarios.h"
+
+namespace hexlift {
+
+struct OffscreenPlatform {
+    OffscreenPlatform() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+};
+
+class QtUpgradeTest : public testing::Test {
+  protected:
+    void Prepare(StartingState state) {
+        PrepareDevice(device, state);
+        hid.Attach(device);
+    }
+    // Shows the wizard as the active window, so that keys go where its focus is.
+    void Start() {
+        frame.Start();
+        QWidget* window = frame.Window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        frame.ProcessEvents(30);
+    }
+    bool RunUntil(const std::function<bool()>& done, uint32_t maxMs = 30000) {
+        for (uint32_t waited = 0; !done(); waited += 20) {
+            if (waited >= maxMs) return false;
+            frame.ProcessEvents(20);
+        }
+        return true;
+    }
+    std::string Title() { return frame.Window()->windowTitle().toStdString(); }
+    QWidget* Control(int page, int id) {
+        return frame.Window()
+            ->findChild<QWidget*>(QStringLiteral("page%1").arg(page))
+            ->findChild<QWidget*>(QStringLiteral("control%1").arg(id));
+    }
+    QWidget* Button(const char* name) { return frame.Window()->findChild<QWidget*>(name); }
+
+    OffscreenPlatform offscreen;
+    RealClock clock;
+    ThreadRunner runner;
+    SimDevice device{clock};
+    SimHidBackend hid;
+    QtFrame frame;
+    CHexliftSheet sheet{Platform{hid, clock, runner, frame}};
+};
+
+}  // namespace hexlift
