@@ -1,8 +1,8 @@
 // Renders the wizard's pages offscreen into PNG files: hexlift_screenshots FOLDER [SHOT...]
 // Each shot runs in a process of its own with a fresh wizard, so that a shot is one function that
 // drives the wizard as a user would and saves what the window shows. Every shot is taken at 100 %
-// and on screens scaled to 150 % and 200 % (NAME@1.5x.png, NAME@2x.png), and fails when a text
-// of the window does not fit its box.
+// and on screens scaled to 125 %, 150 % and 200 % (NAME@1.25x.png, NAME@1.5x.png, NAME@2x.png),
+// and fails when a text of the window does not fit its box.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,7 +209,7 @@ struct Scale {
     const char* factor;
     const char* suffix;
 };
-const std::vector<Scale> kScales = {{"1", ""}, {"1.5", "@1.5x"}, {"2", "@2x"}};
+const std::vector<Scale> kScales = {{"1", ""}, {"1.25", "@1.25x"}, {"1.5", "@1.5x"}, {"2", "@2x"}};
 
 // A shot in a child process: one application object and one wizard each, on a screen of its own
 // scale. The children run side by side, since most of their time is the device's and the

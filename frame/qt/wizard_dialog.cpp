@@ -61,16 +61,16 @@ void WizardDialog::ArrangePage(const std::vector<QWidget*>& tabStops, QWidget* f
     std::vector<QWidget*> chain = tabStops;
     chain.insert(chain.end(), {back, next, finish, cancel});
     for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
-    // The buttons still show the previous page's request until the new page's own arrives.
+    // The buttons still show the previous page's request until the new page's own arrives; every
+    // request of a page without a control to start at leads the focus to the button it enables.
     focusDefaultWhenEnabled = firstFocus == nullptr;
     if (firstFocus) firstFocus->setFocus(Qt::TabFocusReason);
 }
 
 void WizardDialog::FocusDefaultIfEnabled() {
     QPushButton* button = finish->isHidden() ? next : finish;
-    if (!focusDefaultWhenEnabled || button->isHidden() || !button->isEnabled()) return;
-    focusDefaultWhenEnabled = false;
-    button->setFocus(Qt::TabFocusReason);
+    if (focusDefaultWhenEnabled && !button->isHidden() && button->isEnabled())
+        button->setFocus(Qt::TabFocusReason);
 }
 
 void WizardDialog::ApplyButtons(const WizardButtonState& state) {
