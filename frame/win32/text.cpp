@@ -1,0 +1,15 @@
+#include "frame/win32/text.h"
+
+#include "frame/win32/windows_api.h"
+
+namespace hexlift {
+
+std::wstring WideFromCp1252(const std::string& text) {
+    if (text.empty()) return {};
+    int length = MultiByteToWideChar(1252, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(1252, 0, text.data(), int(text.size()), wide.data(), length);
+    return wide;
+}
+
+}  // namespace hexlift

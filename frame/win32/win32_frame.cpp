@@ -1,0 +1,222 @@
+#include "frame/win32/win32_frame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "frame/win32/dialog_template.h"
+#include "frame/win32/page_window.h"
+#include "frame/win32/text.h"
+#include "frame/win32/windows_api.h"
+
+namespace hexlift {
+
+namespace {
+
+// A posted event waits for the sheet's message loop in the frame's queue; the message only says
+// that one is there, so that what is never delivered is still released with the frame.
+constexpr UINT WM_FRAME_POSTED = WM_APP + 1;
+constexpr UINT_PTR kSheetSubclassId = 1;
+constexpr WORD kIconId = 128;
+constexpr int kNextId = 0x3024;  // the wizard's Next and Finish buttons
+constexpr int kFinishId = 0x3025;
+
+}  // namespace
+
+struct Win32Frame::Impl {
+    explicit Impl(Win32Frame& owner) : frame(owner) {}
+
+    static LRESULT CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR self) {
+        return reinterpret_cast<Impl*>(self)->OnSheetMessage(sheet, message, wParam, lParam);
+    }
+
+    static int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM) {
+        if (message == PSCB_INITIALIZED && starting) starting->Attach(sheet);
+        return 0;
+    }
+
+    void Attach(HWND sheet) {
+        SetWindowSubclass(sheet, SheetProc, kSheetSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        std::lock_guard lock(mutex);
+        sheetWindow = sheet;
+        for (size_t i = 0; i < posted.size(); ++i) PostMessageW(sheet, WM_FRAME_POSTED, 0, 0);
+    }
+
+    LRESULT OnSheetMessage(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+        switch (message) {
+            case WM_COMMAND:
+                // The Cancel button, the Escape key: the sheet's handler asks first. When it
+                // decides to end, the command comes back here and takes the platform's way.
+                if (LOWORD(wParam) == IDCANCEL && !ending) {
+                    if (frame.onCancel)
+                        frame.onCancel();
+                    else
+                        frame.EndWizard();
+                    return 0;
+                }
+                break;
+            case PSM_SETWIZBUTTONS: {
+                LRESULT result = DefSubclassProc(sheet, message, wParam, lParam);
+                EnableWindow(GetDlgItem(sheet, IDCANCEL), TRUE);
+                KeepFocus(sheet);
+                return result;
+            }
+            case WM_FRAME_POSTED: {
+                std::function<void()> next;
+                {
+                    std::lock_guard lock(mutex);
+                    if (posted.empty()) return 0;
+                    next = std::move(posted.front());
+                    posted.pop_front();
+                }
+                if (running) next();
+                return 0;
+            }
+            case WM_NCDESTROY: {
+                RemoveWindowSubclass(sheet, SheetProc, kSheetSubclassId);
+                std::lock_guard lock(mutex);
+                sheetWindow = nullptr;
+                break;
+            }
+        }
+        return DefSubclassProc(sheet, message, wParam, lParam);
+    }
+
+    // A button request may disable or hide the button that had the focus (Next after a click on
+    // it, Next giving way to Finish). The keyboard user then goes on from the default button.
+    static void KeepFocus(HWND sheet) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(sheet, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus))
+            return;
+        for (int id : {kFinishId, kNextId}) {
+            HWND button = GetDlgItem(sheet, id);
+            if (button && IsWindowVisible(button) && IsWindowEnabled(button)) {
+                SendMessageW(sheet, WM_NEXTDLGCTL, WPARAM(button), TRUE);
+                return;
+            }
+        }
+    }
+
+    HWND Sheet() {
+        std::lock_guard lock(mutex);
+        return sheetWindow;
+    }
+
+    static inline thread_local Impl* starting = nullptr;
+
+    Win32Frame& frame;
+    std::vector<WizardPage*> pages;
+    std::vector<Win32PageWindow::Binding> bindings;
+    std::vector<std::vector<WORD>> templates;
+    std::atomic<bool> running{false};
+    bool ending = false;
+    std::mutex mutex;  // guards posted, sheetWindow and ended
+    std::deque<std::function<void()>> posted;
+    bool ended = false;  // the one modal run is over: nothing posted runs any more
+    HWND sheetWindow = nullptr;
+};
+
+Win32Frame::Win32Frame() : impl(std::make_unique<Impl>(*this)) {
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES | ICC_LINK_CLASS};
+    InitCommonControlsEx(&classes);
+}
+
+Win32Frame::~Win32Frame() = default;
+
+void Win32Frame::AddPage(WizardPage& page) {
+    impl->pages.push_back(&page);
+}
+
+void Win32Frame::RemovePage(WizardPage& page) {
+    auto& pages = impl->pages;
+    auto it = std::find(pages.begin(), pages.end(), &page);
+    if (it == pages.end()) return;
+    if (HWND sheet = impl->Sheet(); sheet && impl->running) {
+        auto* window = static_cast<Win32PageWindow*>(page.window);
+        auto current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        if (window && window->Handle() == current) return;
+        SendMessageW(sheet, PSM_REMOVEPAGE, WPARAM(it - pages.begin()), 0);
+    }
+    pages.erase(it);
+}
+
+void Win32Frame::SetWizardButtons(uint32_t flags) {
+    Post([this, flags] {
+        if (HWND sheet = impl->Sheet()) SendMessageW(sheet, PSM_SETWIZBUTTONS, 0, LPARAM(flags));
+    });
+}
+
+bool Win32Frame::AskYesNo(const std::string& text, const std::string& caption) {
+    return MessageBoxW(impl->Sheet(), WideFromCp1252(text).c_str(), WideFromCp1252(caption).c_str(),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void Win32Frame::EndWizard() {
+    if (!impl->running.exchange(false)) return;
+    if (HWND sheet = impl->Sheet()) {
+        impl->ending = true;
+        SendMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+void Win32Frame::DefaultDeviceChange(uint32_t) {
+    // The platform's own handling of a device notification grants it and changes nothing of
+    // this program's.
+}
+
+void Win32Frame::Post(std::function<void()> fn) {
+    std::lock_guard lock(impl->mutex);
+    if (impl->ended) return;
+    impl->posted.push_back(std::move(fn));
+    if (impl->sheetWindow) PostMessageW(impl->sheetWindow, WM_FRAME_POSTED, 0, 0);
+}
+
+bool Win32Frame::ShiftKeyDown() {
+    // The key's state as of the message being handled, not the keyboard's at this instant.
+    return GetKeyState(VK_SHIFT) & 0x8000;
+}
+
+void Win32Frame::RunModal() {
+    if (impl->pages.empty() || impl->running || impl->ended) return;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    impl->templates.clear();
+    impl->bindings.clear();
+    impl->bindings.reserve(impl->pages.size());
+    std::vector<PROPSHEETPAGEW> sheetPages;
+    for (WizardPage* page : impl->pages) {
+        impl->templates.push_back(BuildDialogTemplate(page->Template()));
+        impl->bindings.push_back({page, &impl->running});
+        PROPSHEETPAGEW sheetPage{};
+        sheetPage.dwSize = sizeof sheetPage;
+        sheetPage.dwFlags = PSP_DLGINDIRECT;  // no PSP_HASHELP: no Help button
+        sheetPage.hInstance = instance;
+        sheetPage.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(impl->templates.back().data());
+        sheetPage.pfnDlgProc = Win32PageWindow::DialogProc;
+        sheetPage.lParam = reinterpret_cast<LPARAM>(&impl->bindings.back());
+        sheetPages.push_back(sheetPage);
+    }
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_WIZARD | PSH_PROPSHEETPAGE | PSH_USECALLBACK | PSH_USEICONID;
+    header.hInstance = instance;
+    header.pszIcon = MAKEINTRESOURCEW(kIconId);
+    header.pszCaption = L"";
+    header.nPages = UINT(sheetPages.size());
+    header.ppsp = sheetPages.data();
+    header.pfnCallback = Impl::SheetCallback;
+
+    impl->running = true;
+    impl->ending = false;
+    Impl::starting = impl.get();
+    PropertySheetW(&header);  // its result is not examined
+    Impl::starting = nullptr;
+    impl->running = false;
+    std::lock_guard lock(impl->mutex);
+    impl->ended = true;
+    impl->posted.clear();
+}
+
+}  // namespace hexlift

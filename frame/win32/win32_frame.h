@@ -1,0 +1,40 @@
+#pragma once
+// The wizard frame on Windows: the common controls' property sheet in wizard mode, its pages
+// built from the pages' own dialog tables. This header keeps <windows.h> out of its users.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frame/frame.h"
+
+namespace hexlift {
+
+class Win32Frame final : public WizardFrame {
+  public:
+    // The platform's preparation: the common control classes the templates use.
+    Win32Frame();
+    ~Win32Frame() override;
+    Win32Frame(const Win32Frame&) = delete;
+    Win32Frame& operator=(const Win32Frame&) = delete;
+
+    void AddPage(WizardPage& page) override;
+    void RemovePage(WizardPage& page) override;
+    // Posted to the sheet as PSM_SETWIZBUTTONS; the sheet keeps Cancel enabled.
+    void SetWizardButtons(uint32_t flags) override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    void EndWizard() override;
+    void DefaultDeviceChange(uint32_t event) override;
+    // A window message posted to the sheet; what is posted after the wizard has ended is dropped.
+    void Post(std::function<void()> fn) override;
+    bool ShiftKeyDown() override;
+
+    // Shows the wizard with its first page and runs it modally; returns when Finish or a confirmed
+    // Cancel ends it. Every page window is gone by then.
+    void RunModal();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace hexlift

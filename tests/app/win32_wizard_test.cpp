@@ -1,0 +1,240 @@
+// The program's wizard on the Windows frame, under Wine on a virtual screen: the real property
+// sheet, message loop, timers and worker thread, against a simulated R-482-6 in real time. A
+// user thread reads the screen and acts through the system's mouse and keyboard input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/hexlift_sheet.h"
+#include "frame/win32/win32_frame.h"
+#include "frame/win32/win32_user.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/thread_runner.h"
+#include "sim/sim_hid_backend.h"
+#include "sim/sim_scenarios.h"
+
+namespace hexlift {
+namespace {
+
+constexpr uint16_t kKeyReturn = 0x0D;
+constexpr uint16_t kKeyEscape = 0x1B;
+constexpr uint16_t kKeySpace = 0x20;
+constexpr uint16_t kKeyN = 'N';
+constexpr int kNextId = 0x3024;  // the wizard's buttons
+constexpr int kFinishId = 0x3025;
+constexpr Colour kGreen = Rgb(59, 187, 8);
+constexpr Colour kRed = Rgb(255, 0, 0);
+constexpr uint32_t kPageMs = 5000;
+
+// The SHIFT key in the front-panel picture's pixels (left, top, right, bottom, inclusive).
+constexpr int kShiftKey[] = {348, 168, 392, 219};
+
+class Win32WizardTest : public testing::Test {
+  protected:
+    Win32WizardTest() {
+        device.SetTiming(TypicalTiming());
+        hid.Attach(device);
+    }
+
+    void Run(const std::function<void()>& act) {
+        Win32User::RunModal(frame, [&](Win32User&) { act(); });
+    }
+
+    bool WaitForText(int id, const std::string& text, uint32_t ms = kPageMs) {
+        return Win32User::WaitUntil([&] { return me.Text(id) == text; }, ms);
+    }
+    bool WaitForTitle(const std::string& title) {
+        return Win32User::WaitUntil([&] { return me.Title() == title; }, kPageMs);
+    }
+    bool WaitForNext() {
+        return Win32User::WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs);
+    }
+
+    RealClock clock;
+    ThreadRunner runner;
+    SimDevice device{clock};
+    SimHidBackend hid;
+    Win32Frame frame;
+    CHexliftSheet sheet{{hid, clock, runner, frame}};
+    Win32User me;  // stateless: the one RunModal hands to the acting thread is alike
+};
+
+TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
+    PrepareDevice(device, StartingState::OldBootloader);
+    device.Unplug();
+    const std::string versionLine = "V1.1 (FW: " + sheet.link.FirmwareImageVersion() +
+                                    ", BTL: " + sheet.link.BootloaderImageVersion() + ")";
+    Run([&] {
+        // Welcome: Next only, no Back, no Help; the versions carried.
+        ASSERT_TRUE(WaitForText(1002, versionLine));
+        EXPECT_EQ(me.Title(), "R-482-6 Firmware Upgrader");
+        EXPECT_EQ(me.Text(1003), "Firmware Upgrader for Quenzel R-482-6");
+        ASSERT_TRUE(WaitForNext());
+        WizardButtonState buttons = me.Buttons();
+        EXPECT_FALSE(buttons.backEnabled);
+        EXPECT_FALSE(buttons.finishShown);
+        EXPECT_TRUE(buttons.cancelEnabled);
+        EXPECT_FALSE(buttons.helpShown);
+
+        // The expert spot lies on the picture's SHIFT key, and only Shift and a click on it
+        // toggle the expert mode.
+        std::vector<int> picture = me.ControlRect(1001);
+        ASSERT_EQ(picture.size(), 4u);
+        const int edge = 1;
+        EXPECT_GE(414 - picture[0] - edge, kShiftKey[0]);
+        EXPECT_LE(423 - picture[0] - edge, kShiftKey[2]);
+        EXPECT_GE(243 - picture[1] - edge, kShiftKey[1]);
+        EXPECT_LE(267 - picture[1] - edge, kShiftKey[3]);
+        me.ClickAt(418, 255, true);
+        EXPECT_TRUE(WaitForText(1002, versionLine + "\nEXPERT MODE"));
+        me.ClickAt(418, 255, false);
+        me.ClickAt(424, 250, true);
+        me.ClickAt(418, 242, true);
+        EXPECT_EQ(me.Text(1002), versionLine + "\nEXPERT MODE");
+        me.ClickAt(423, 267, true);
+        EXPECT_TRUE(WaitForText(1002, versionLine)) << me.Text(1002);
+
+        // Cancel asks; No keeps the page.
+        ASSERT_TRUE(me.PressCancel());
+        ShownQuestion question;
+        ASSERT_TRUE(me.WaitForQuestion(question, kPageMs));
+        EXPECT_EQ(question.text, "Do you really want to exit?");
+        EXPECT_EQ(question.caption, "Exit");
+        EXPECT_TRUE(question.questionIcon);
+        EXPECT_TRUE(question.yesAndNo);
+        ASSERT_TRUE(me.AnswerQuestion(false));
+        EXPECT_EQ(me.Title(), "R-482-6 Firmware Upgrader");
+        me.PressKey(kKeyReturn);  // Next is the default button
+
+        // Information: the texts, only the warning in red, Next only with the box ticked, by
+        // mouse or by keyboard; the box has the focus when the page shows.
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Information"));
+        EXPECT_EQ(me.Text(1005).substr(0, 60),
+                  "This program can be used to upgrade the firmware of your Que");
+        EXPECT_NE(me.Text(1005).find("Press the \x84SHIFT\x93 button"), std::string::npos);
+        EXPECT_EQ(me.Text(1008).substr(0, 56),
+                  "Please do NOT power-off your R-482-6 during the upgrade!");
+        EXPECT_GT(me.PixelsInColour(1008, kRed), 20);
+        EXPECT_EQ(me.PixelsInColour(1005, kRed), 0);
+        EXPECT_EQ(me.Text(1004), "Ok,  I understand this. Let us proceed!");
+        EXPECT_FALSE(me.Buttons().nextEnabled);
+        EXPECT_EQ(me.FocusedId(), 1004);
+        me.PressKey(kKeySpace);
+        ASSERT_TRUE(WaitForNext());
+        ASSERT_TRUE(me.ClickControl(1004));
+        EXPECT_TRUE(Win32User::WaitUntil([&] { return !me.Buttons().nextEnabled; }, kPageMs));
+        ASSERT_TRUE(me.ClickControl(1004));
+        ASSERT_TRUE(WaitForNext());
+        me.PressKey(kKeyN, true);  // the mnemonic of "&Next >"
+
+        // Connect: waiting without the device, connected in green with the plan once plugged.
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Connect"));
+        ASSERT_TRUE(WaitForText(1007, "Connecting the R-482-6"));
+        EXPECT_TRUE(me.Visible(1013));
+        EXPECT_FALSE(me.Buttons().nextEnabled);
+        device.Plug();
+        ASSERT_TRUE(WaitForText(1007, "Perfect! Your R-482-6 is now successfully connected."));
+        ASSERT_TRUE(WaitForNext());
+        EXPECT_GT(me.PixelsInColour(1007, kGreen), 20);
+        EXPECT_FALSE(me.Visible(1013));
+        EXPECT_NE(me.Text(1009).find("Upgrade bootloader to version:\t" +
+                                     sheet.link.BootloaderImageVersion()),
+                  std::string::npos);
+        EXPECT_FALSE(me.Buttons().backEnabled);
+        EXPECT_EQ(me.FocusedId(), kNextId);
+        me.PressKey(kKeyN, true);
+
+        // Programming: three phases; a Cancel answered No on the way changes nothing.
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Programming"));
+        EXPECT_FALSE(me.Buttons().nextEnabled);
+        ASSERT_TRUE(Win32User::WaitUntil(
+            [&] { return me.Text(1014).rfind("2 of 3 (Bootloader): ", 0) == 0; }, 60000));
+        ASSERT_TRUE(me.PressCancel());
+        ASSERT_TRUE(me.WaitForQuestion(question, kPageMs));
+        ASSERT_TRUE(me.AnswerQuestion(false));
+        ASSERT_TRUE(WaitForText(1014, "3 of 3 (Firmware): Done", 90000));
+        ASSERT_TRUE(WaitForNext());
+        for (int result : {1018, 1019, 1020}) {
+            EXPECT_EQ(me.Text(result), "OK");
+            EXPECT_GT(me.PixelsInColour(result, kGreen), 10) << result;
+        }
+        EXPECT_EQ(me.Text(1022),
+                  "Upgrade was successful. Please press 'Next' to finish the update and start "
+                  "your R-482-6.");
+        ASSERT_TRUE(me.PressNext());
+
+        // Finish: the verdict, Finish in place of Next, and Return presses it.
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Finished"));
+        EXPECT_EQ(me.Text(1023), "Congratulations!\nThe upgrade was successful.");
+        ASSERT_TRUE(Win32User::WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
+        buttons = me.Buttons();
+        EXPECT_FALSE(buttons.nextShown);
+        EXPECT_FALSE(buttons.backEnabled);
+        EXPECT_EQ(me.FocusedId(), kFinishId);
+        me.PressKey(kKeyReturn);
+        EXPECT_TRUE(Win32User::WaitUntil([&] { return me.WizardGone(); }, kPageMs));
+    });
+    EXPECT_EQ(sheet.welcomePage.window, nullptr);
+    EXPECT_FALSE(sheet.context.expertMode);
+    EXPECT_TRUE(sheet.context.upgradeSucceeded);
+    ASSERT_FALSE(device.Commands().empty());
+    EXPECT_EQ(device.Commands().back().code, CmdJumpToApp);
+}
+
+// A firmware-only run whose device stops answering during the program step: the failed rows in
+// red, the one that succeeded in green, and a verdict without the start command.
+TEST_F(Win32WizardTest, AFailedProgramStepShowsRedResultsAndTheHint) {
+    PrepareDevice(device, StartingState::OlderFirmware);
+    for (int attempt = 1; attempt <= 2; ++attempt)
+        device.AddFault({FaultKind::DropReply, CmdProgramFlash, 3 + attempt});
+    Run([&] {
+        ASSERT_TRUE(WaitForNext() && me.PressNext());
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Information"));
+        ASSERT_TRUE(me.ClickControl(1004));
+        ASSERT_TRUE(WaitForNext() && me.PressNext());
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Connect"));
+        ASSERT_TRUE(WaitForText(1007, "Perfect! Your R-482-6 is now successfully connected."));
+        ASSERT_TRUE(WaitForNext() && me.PressNext());
+
+        ASSERT_TRUE(WaitForText(1014, "(Firmware): Error", 30000));
+        ASSERT_TRUE(WaitForNext());
+        EXPECT_EQ(me.Text(1018), "OK");
+        EXPECT_GT(me.PixelsInColour(1018, kGreen), 10);
+        EXPECT_EQ(me.PixelsInColour(1018, kRed), 0);
+        for (int failed : {1019, 1020}) {
+            EXPECT_EQ(me.Text(failed), "FAILED");
+            EXPECT_GT(me.PixelsInColour(failed, kRed), 10) << failed;
+            EXPECT_EQ(me.PixelsInColour(failed, kGreen), 0) << failed;
+        }
+        EXPECT_EQ(me.Text(1022),
+                  "Upgrade was not successful. Please press 'Next' to finish and get some hints.");
+        ASSERT_TRUE(me.PressNext());
+
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Finished"));
+        EXPECT_EQ(me.Text(1023), "Sorry!\nThe upgrade was not successful.");
+        EXPECT_EQ(me.Text(1024),
+                  "The was an error during the program operation.\nMaybe the R-482-6 was "
+                  "disconnected?\nPlease try it again.");
+        ASSERT_TRUE(Win32User::WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
+        ASSERT_TRUE(me.PressFinish());
+        EXPECT_TRUE(Win32User::WaitUntil([&] { return me.WizardGone(); }, kPageMs));
+    });
+    EXPECT_FALSE(sheet.context.upgradeSucceeded);
+    for (const CommandRecord& command : device.Commands()) EXPECT_NE(command.code, CmdJumpToApp);
+}
+
+TEST_F(Win32WizardTest, EscapeAsksAndYesEndsTheWizard) {
+    Run([&] {
+        ASSERT_TRUE(WaitForNext());
+        me.PressKey(kKeyEscape);
+        ShownQuestion question;
+        ASSERT_TRUE(me.WaitForQuestion(question, kPageMs));
+        EXPECT_EQ(question.text, "Do you really want to exit?");
+        ASSERT_TRUE(me.AnswerQuestion(true));
+        EXPECT_TRUE(Win32User::WaitUntil([&] { return me.WizardGone(); }, kPageMs));
+    });
+    EXPECT_EQ(sheet.welcomePage.window, nullptr);
+}
+
+}  // namespace
+}  // namespace hexlift

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program that needs a screen: under wine64 on an X server of its own
+# (Xvfb, on a free display), in Wine's virtual desktop of 1024 x 768, so that Wine draws the
+# windows' frames as Windows does and every pixel is on one screen. The Wine prefix is one of its
+# own beside the build (WINEPREFIX, default build-windows/wine-gui), used by one run at a time.
+# The prefix gets Wine's own fonts (fonts-wine), as Windows has its own: the dialog font then has
+# the metrics of Windows' (dialog base units of 6 x 13 pixels at 96 DPI) and the frames their
+# glyphs (Marlett).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine-gui}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
+wine=/usr/lib/wine/wine64
+mkdir -p "$WINEPREFIX"
+exec 9>"$WINEPREFIX/.lock"
+flock 9
+
+display_file="$(mktemp)"
+Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$display_file" 2>/dev/null &
+xvfb=$!
+cleanup() {
+    WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    rm -f "$display_file"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+done
+[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$display_file")"
+
+if [ ! -e "$WINEPREFIX/.prepared" ]; then
+    "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f \
+        >/dev/null 2>&1
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    touch "$WINEPREFIX/.prepared"
+fi
+"$wine" "$@"
