@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 WIN_BUILD ?= build-windows
 
 .PHONY: all setup configure build run test bench fuzz screenshots demo campaign package format clean \
-        setup-windows windows windows-test windows-package
+        setup-windows windows windows-test windows-package windows-screenshots
 
 all: build
 
@@ -66,6 +66,14 @@ windows-test: windows
 # hexlift-1.0b9-win64.zip in $(WIN_BUILD), the same bytes from the same commit.
 windows-package: windows
 	cmake --build $(WIN_BUILD) --target windows_package
+
+# PNGs of the pages from the Windows frame, under Wine on Xvfb, in $(WIN_BUILD)/screenshots
+# (docs/screenshots/windows holds the set the README shows).
+windows-screenshots: windows
+	mkdir -p $(WIN_BUILD)/screenshots
+	tools/wine-gui-run.sh $(WIN_BUILD)/app/screenshots/hexlift_win_screenshots.exe \
+	    $(WIN_BUILD)/screenshots
+	for f in $(WIN_BUILD)/screenshots/*.bmp; do convert "$$f" "$${f%.bmp}.png" && rm "$$f"; done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

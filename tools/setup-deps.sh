@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libhidapi-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang fonts-liberation xvfb librsvg2-bin)
 if [ "${1:-}" = windows ]; then
-    packages+=(g++-mingw-w64-x86-64-posix googletest wine64 python3 zip xdotool imagemagick)
+    packages+=(g++-mingw-w64-x86-64-posix googletest wine64 fonts-wine python3 zip xdotool
+              imagemagick)
 fi
 missing=()
 for p in "${packages[@]}"; do
