@@ -85,9 +85,9 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         EXPECT_LE(423 - picture[0] - edge, kShiftKey[2]);
         EXPECT_GE(243 - picture[1] - edge, kShiftKey[1]);
         EXPECT_LE(267 - picture[1] - edge, kShiftKey[3]);
+        me.ClickAt(418, 255, false);
         me.ClickAt(418, 255, true);
         EXPECT_TRUE(WaitForText(1002, versionLine + "\nEXPERT MODE"));
-        me.ClickAt(418, 255, false);
         me.ClickAt(424, 250, true);
         me.ClickAt(418, 242, true);
         EXPECT_EQ(me.Text(1002), versionLine + "\nEXPERT MODE");
