@@ -104,4 +104,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_deb_scripts})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# Reproducible: every file and archive member dated by the commit (cpack reads the time when it
+# packs, so a package made after a new commit takes that one's); cpack sorts the members.
+set(CPACK_HEXLIFT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${_pkg}/commit-time.cmake)
 include(CPack)

@@ -61,6 +61,18 @@ pass "make package writes $(basename "$deb")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Reproducible: a second run from the same commit, a second later and with the installed files
+# touched, packs the same bytes.
+cp "$deb" "$work/first.deb"
+sleep 1
+touch README.md packaging/* resources/artwork/* "$build/app/hexlift"
+rm -f "$deb"
+if make package BUILD="$build" >/dev/null && cmp "$work/first.deb" "$deb"; then
+    pass "a second make package gives a byte-identical .deb"
+else
+    fail "a second make package gives a byte-identical .deb"
+fi
+
 # Contents: what must be there, and nothing outside the usual places.
 dpkg -c "$deb" | tee "$work/contents"
 files=$(awk '$1 !~ /^d/ { print $6 }' "$work/contents")

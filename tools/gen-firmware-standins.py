@@ -6,7 +6,9 @@ same shape: line counts, flash ranges, record sizes and alignment, extended line
 boot-flash records and info texts, with pseudo-random contents from a fixed seed so that their
 CRCs are not trivial. The output is the same on every run.
 
-    tools/gen-firmware-standins.py [OUTPUT_DIR]   (default: resources/firmware)
+    tools/gen-firmware-standins.py [OUTPUT_DIR]           (default: resources/firmware)
+    tools/gen-firmware-standins.py --small [OUTPUT_DIR]   (default: fuzz/firmware) a few dozen
+        records each, with the same info texts in the same areas of flash, for the wizard fuzzer
 """
 import os
 import sys
@@ -167,13 +169,40 @@ def build(image):
     return "".join(lines)
 
 
+def build_small(image):
+    """The same image in a few dozen records: program flash from the start of its range and
+    around the info text, boot flash as in the full image. For the wizard fuzzer, whose runs then
+    take milliseconds."""
+    rng = SplitMix64(image["seed"])
+    begin = image["begin"]
+    program = [(begin, begin + 0x80)]
+    if image["info"]:
+        program.append((INFO_ADDRESS, INFO_ADDRESS + 0x60))
+    boot = [(b, min(e, b + 0x20)) for b, e in image["boot"] + image.get("config", [])]
+    contents = {}
+    for seg_begin, seg_end in program + boot:
+        for address in range(seg_begin, seg_end):
+            contents[address] = rng.below(256)
+    if image["info"]:
+        text = image["info"].encode("ascii") + b"\0"
+        for i, b in enumerate(text):
+            contents[INFO_ADDRESS + i] = b
+    lines, upper = records_text(program + boot, contents, None)
+    return "".join(lines) + linear_address(0x0000) + ":00000001FF\r\n"
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "firmware")
+    args = sys.argv[1:]
+    small = "--small" in args
+    args = [a for a in args if a != "--small"]
+    default = os.path.join(root, "fuzz", "firmware") if small else os.path.join(
+        root, "resources", "firmware")
+    out = args[0] if args else default
     os.makedirs(out, exist_ok=True)
     for image in IMAGES:
         with open(os.path.join(out, f"{image['id']}.hex"), "w", newline="") as f:
-            f.write(build(image))
+            f.write(build_small(image) if small else build(image))
 
 
 if __name__ == "__main__":

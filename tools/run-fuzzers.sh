@@ -4,7 +4,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, builds every fuzz target (fuzz/*.cpp, listed in
 # fuzz/CMakeLists.txt) and runs each for SECONDS. Corpora grow in build-fuzz/corpus/<target>;
 # seeds come from fuzz/seeds/<target> when there is such a folder; crashes land in
-# build-fuzz/artifacts. Exits non-zero when a target crashed.
+# build-fuzz/artifacts. Exits non-zero when a target crashed. The build carries the small images
+# of fuzz/firmware (tools/gen-firmware-standins.py --small): a wizard run then streams a few dozen
+# records instead of thousands, and the wizard fuzzer gets through hundreds of runs a second.
 set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +14,7 @@ build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHEXLIFT_FUZZ=ON -DHEXLIFT_BUILD_QT=OFF -DHEXLIFT_SANITIZE="address;undefined" \
+    -DHEXLIFT_FIRMWARE_DIR="$root/fuzz/firmware" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target hexlift_fuzzers
 
