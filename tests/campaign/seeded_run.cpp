@@ -35,6 +35,17 @@ class Draw {
     uint64_t state;
 };
 
+// The parts of a run draw from streams of their own, each seeded from the root seed: a change to
+// what one part draws leaves the others as they were, and no two parts share a stream.
+enum class Part : uint64_t { Device = 1, FaultSchedule = 2, ReplyFaults = 3, Scheduler = 4 };
+
+uint64_t PartSeed(uint64_t root, Part part) {
+    Draw draw(root);
+    uint64_t seed = 0;
+    for (uint64_t i = 0; i < static_cast<uint64_t>(part); ++i) seed = draw.Next();
+    return seed;
+}
+
 // Command-3 batches of a clean run, about: the images' records over eleven.
 int BatchesOf(Plan plan) {
     switch (plan) {
@@ -156,15 +167,16 @@ uint32_t Scenario::ConnectBoundMs(bool rerun) const {
 }
 
 Scenario DrawScenario(uint64_t seed) {
-    Draw draw(seed);
+    Draw device(PartSeed(seed, Part::Device));
     Scenario scenario;
     scenario.seed = seed;
-    scenario.start = static_cast<Plan>(draw.Between(0, 3));
+    scenario.start = static_cast<Plan>(device.Between(0, 3));
     scenario.timing.usbReportMs = 1;
-    scenario.timing.commandUs = draw.Between(50, 2000);
-    scenario.timing.erasePageUs = draw.Between(5000, 60000);
-    scenario.timing.programRecordUs = draw.Between(10, 300);
-    scenario.timing.reenumerateMs = draw.Between(100, kMaxReenumerateMs);
+    scenario.timing.commandUs = device.Between(50, 2000);
+    scenario.timing.erasePageUs = device.Between(5000, 60000);
+    scenario.timing.programRecordUs = device.Between(10, 300);
+    scenario.timing.reenumerateMs = device.Between(100, kMaxReenumerateMs);
+    Draw draw(PartSeed(seed, Part::FaultSchedule));
     const uint32_t faults = draw.Chance(20) ? 0 : draw.Between(1, 4);
     for (uint32_t i = 0; i < faults; ++i)
         scenario.faults.push_back(DrawFault(draw, scenario.start));
@@ -221,12 +233,13 @@ std::vector<std::string> RunSeed(uint64_t seed, Tally& tally, bool verbose) {
     ++tally.seeds;
     if (verbose)
         std::printf("seed %llu: %s\n", (unsigned long long)seed, Describe(scenario).c_str());
-    scenario::Rig rig(seed);
+    scenario::Rig rig(PartSeed(seed, Part::Scheduler));
     rig.loop.SetShortcutWaits(true);
     ArrangeStart(rig, scenario.start);
     rig.device.SetTiming(scenario.timing);
     for (const SimFault& fault : scenario.faults) rig.device.AddFault(fault);
-    if (scenario.randomPerMille > 0) rig.device.SetRandomFaults(seed, scenario.randomPerMille);
+    if (scenario.randomPerMille > 0)
+        rig.device.SetRandomFaults(PartSeed(seed, Part::ReplyFaults), scenario.randomPerMille);
 
     std::vector<uint64_t> scheduled;
     SimDevice& device = rig.device;

@@ -1,6 +1,7 @@
 #pragma once
-// Seeded fault runs: one seed draws the device's starting state, its bus and flash timing and a
-// schedule of faults; the wizard runs against it, and after a failure runs again with the faults
+// Seeded fault runs: one root seed, from which the seeds of the run's parts derive, draws the
+// device's starting state, its bus and flash timing, a schedule of faults and the scheduler's
+// interleaving; the wizard runs against it, and after a failure runs again with the faults
 // healed.
 #include <cstdint>
 #include <optional>
