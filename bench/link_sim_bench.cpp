@@ -13,6 +13,7 @@
 #include "link/bootloader_link.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "sim/message_frame.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 
@@ -52,12 +53,7 @@ uint64_t BusFloorMs(SimDevice& device, size_t from, uint64_t& batches) {
     auto commands = device.Commands();
     for (size_t i = from; i < commands.size(); ++i) {
         if (commands[i].code != CmdProgramFlash) continue;
-        const std::vector<uint8_t>& payload = commands[i].payload;
-        std::vector<uint8_t> message(1 + payload.size() + 2, CmdProgramFlash);
-        std::copy(payload.begin(), payload.end(), message.begin() + 1);
-        uint8_t frame[kFrameBufferSize];
-        uint16_t length = 0;
-        EncodeFrame(message.data(), payload.size() + 1, frame, length);
+        const size_t length = MessageFrame(CmdProgramFlash, commands[i].payload).size();
         reports += (length + kReportBytes - 1) / kReportBytes + 1;
         ++batches;
     }

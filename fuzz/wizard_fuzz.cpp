@@ -16,6 +16,7 @@
 
 #include "link/bootloader_link.h"
 #include "link/frame_codec.h"
+#include "sim/message_frame.h"
 #include "tests/campaign/run_driver.h"
 
 namespace hexlift {
@@ -197,15 +198,11 @@ class FuzzDevice final : public HidBackend {
             std::string(payload.begin(), payload.end()).find("Version=1.4_161207") !=
                 std::string::npos)
             claimedCurrentFirmware = true;
-        std::vector<uint8_t> message(payload.size() + 3);
-        message[0] = code;
-        std::copy(payload.begin(), payload.end(), message.begin() + 1);
-        uint8_t frame[kFrameBufferSize];
-        uint16_t length = 0;
-        EncodeFrame(message.data(), payload.size() + 1, frame, length);
-        for (uint16_t offset = 0; offset < length; offset += 64) {
+        const std::vector<uint8_t> frame = MessageFrame(code, payload);
+        for (size_t offset = 0; offset < frame.size(); offset += 64) {
             Report report{ready, {}};
-            std::memcpy(report.bytes, frame + offset, std::min<size_t>(64, length - offset));
+            std::memcpy(report.bytes, frame.data() + offset,
+                        std::min<size_t>(64, frame.size() - offset));
             queue.push_back(report);
         }
     }

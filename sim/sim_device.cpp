@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "images/hex_image.h"
+#include "sim/message_frame.h"
 
 namespace hexlift {
 
@@ -386,12 +387,8 @@ void SimDevice::ReceiveReport(const uint8_t (&report)[65], uint64_t arrivalUs) {
 void SimDevice::EmitReply(uint64_t atUs, uint8_t code, const std::vector<uint8_t>& payload,
                           ReplyFaults replyFaults) {
     if (silent || replyFaults.drop || !PresentLocked()) return;
-    std::vector<uint8_t> message(payload.size() + 3);
-    message[0] = code;
-    std::copy(payload.begin(), payload.end(), message.begin() + 1);
-    uint8_t frame[kFrameBufferSize];
-    uint16_t length = 0;
-    EncodeFrame(message.data(), payload.size() + 1, frame, length);
+    std::vector<uint8_t> frame = MessageFrame(code, payload);
+    const size_t length = frame.size();
     if (replyFaults.corrupt) {
         // Flip one bit of a byte that stays clear of the framing bytes, so that the frame keeps
         // its shape and only its CRC test fails.
@@ -404,13 +401,13 @@ void SimDevice::EmitReply(uint64_t atUs, uint8_t code, const std::vector<uint8_t
     }
     const uint64_t readyUs = atUs + uint64_t{replyFaults.delayMs} * kUsPerMs;
     for (int copy = 0; copy < (replyFaults.duplicate ? 2 : 1); ++copy) {
-        for (uint16_t offset = 0; offset < length; offset += 64) {
+        for (size_t offset = 0; offset < length; offset += 64) {
             InputReport report;
             report.readyUs = std::max(readyUs, inBusFreeUs) + timing.usbReportMs * kUsPerMs;
             inBusFreeUs = report.readyUs;
             busy.busUs += timing.usbReportMs * kUsPerMs;
             std::memset(report.data, 0x00, sizeof report.data);
-            std::memcpy(report.data, frame + offset, std::min<size_t>(64, length - offset));
+            std::memcpy(report.data, frame.data() + offset, std::min<size_t>(64, length - offset));
             input.push_back(report);
         }
     }
