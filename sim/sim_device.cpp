@@ -392,8 +392,8 @@ void SimDevice::EmitReply(uint64_t atUs, uint8_t code, const std::vector<uint8_t
     if (replyFaults.corrupt) {
         // Flip one bit of a byte that stays clear of the framing bytes, so that the frame keeps
         // its shape and only its CRC test fails.
-        std::vector<uint16_t> candidates;
-        for (uint16_t i = 1; i + 1 < length; ++i)
+        std::vector<size_t> candidates;
+        for (size_t i = 1; i + 1 < length; ++i)
             if (!IsFrameControl(frame[i]) && !IsFrameControl(frame[i] ^ 0x20))
                 candidates.push_back(i);
         if (candidates.empty()) return;
