@@ -78,7 +78,7 @@ void ProgramFirmware(benchmark::State& state, const SimTiming& timing) {
     backend.Attach(device);
     auto replies = std::make_shared<ReplyWait>();
     BootloaderLink link(backend, clock, runner);
-    link.currentImage = &link.firmwareImage;
+    link.SetCurrentImage(link.firmwareImage);
     link.eraseStart = 0x9D007000;
     link.eraseEnd = 0x9D01FFFF;
     link.hid.OpenDevice({});

@@ -36,7 +36,7 @@ QImage SideBySide(const QImage& left, const QImage& right) {
 }  // namespace
 
 bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel,
-                        const std::string& path) {
+                        const std::string& path, DemoMoment moment) {
     frame.ProcessEvents(150);
     frame.PressNext();
     frame.ProcessEvents(150);
@@ -54,14 +54,16 @@ bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel
         RunUntil(
             frame,
             [&] {
+                if (moment == DemoMoment::End) return frame.Buttons().nextEnabled;
                 int32_t done = 0, total = 0;
                 sheet.link.GetProgress(done, total);
                 return programming.phase == ImageSlot::Bootloader &&
                        programming.state == ProgrammingStep::Programming && total > 0 &&
                        done * 5 >= total * 2;
             },
-            40000);
+            moment == DemoMoment::End ? 180000 : 40000);
     if (!there) return false;
+    if (moment == DemoMoment::End && programming.state != ProgrammingStep::Done) return false;
     frame.ProcessEvents(400);  // a progress tick
     panel.Refresh();
     return SideBySide(WindowWithTitleBar(*frame.Window()), WindowWithTitleBar(panel))

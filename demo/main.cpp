@@ -1,10 +1,16 @@
 // `make demo`: the desktop wizard, unchanged, against a simulated R-482-6 in real time (the real
 // clock and worker thread, USB pacing and typical flash times), with a second window to handle the
 // virtual device. The product program `hexlift` carries no simulator; this one does.
-//   hexlift_demo                    the wizard and the device's window
-//   hexlift_demo --screenshot FILE  both windows in the second phase of a full upgrade, as a PNG
+//   hexlift_demo                        the wizard and the device's window
+//   hexlift_demo --screenshot FILE      both windows in the second phase of a full upgrade, as
+//                                       a PNG
+//   hexlift_demo --screenshot-end FILE  the same once the whole upgrade has succeeded (exit
+//                                       status 1 if it did not)
+//   --return-after MS (with any of these) the device enumerates MS ms after each jump and
+//                                       power-on, as behind a slow hub (typical: 600)
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/hexlift_app.h"
@@ -57,11 +63,11 @@ int RunDemo(QApplication& application, const Desk& desk) {
     }
 }
 
-int Screenshot(const Desk& desk, const char* path) {
+int Screenshot(const Desk& desk, const char* path, DemoMoment moment) {
     QtFrame frame;
     CHexliftSheet sheet(desk.With(frame));
     Start(frame, desk.panel, true);
-    bool saved = SaveDemoScreenshot(frame, sheet, desk.panel, path);
+    bool saved = SaveDemoScreenshot(frame, sheet, desk.panel, path, moment);
     frame.EndWizard();
     return saved ? 0 : 1;
 }
@@ -71,17 +77,37 @@ int Screenshot(const Desk& desk, const char* path) {
 
 int main(int argc, char** argv) {
     using namespace hexlift;
-    const bool screenshot = argc == 3 && std::strcmp(argv[1], "--screenshot") == 0;
-    if (argc != 1 && !screenshot) {
-        std::fprintf(stderr, "usage: %s [--screenshot FILE]\n", argv[0]);
+    const char* screenshot = nullptr;
+    DemoMoment moment = DemoMoment::SecondPhase;
+    long returnMs = -1;
+    bool usable = argc % 2 == 1;
+    for (int i = 1; usable && i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--screenshot") == 0 ||
+            std::strcmp(argv[i], "--screenshot-end") == 0) {
+            usable = screenshot == nullptr;
+            screenshot = argv[i + 1];
+            if (std::strcmp(argv[i], "--screenshot-end") == 0) moment = DemoMoment::End;
+        } else if (std::strcmp(argv[i], "--return-after") == 0) {
+            char* end = nullptr;
+            returnMs = std::strtol(argv[i + 1], &end, 10);
+            usable = *end == '\0' && returnMs >= 0 && returnMs <= 60000;
+        } else {
+            usable = false;
+        }
+    }
+    if (!usable) {
+        std::fprintf(stderr,
+                     "usage: %s [--screenshot FILE | --screenshot-end FILE] [--return-after MS]\n",
+                     argv[0]);
         return 2;
     }
     QApplication application(argc, argv);  // before the first frame: the panel outlives them
     RealClock clock;
     ThreadRunner runner;
     VirtualPort port(clock, StartingState::OldBootloader);
+    if (returnMs >= 0) port.SetReturnDelay(static_cast<uint32_t>(returnMs));
     DevicePanel panel(port);
     panel.show();
     const Desk desk{port, clock, runner, panel};
-    return screenshot ? Screenshot(desk, argv[2]) : RunDemo(application, desk);
+    return screenshot ? Screenshot(desk, screenshot, moment) : RunDemo(application, desk);
 }

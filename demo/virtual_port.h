@@ -26,23 +26,31 @@ class VirtualPort final : public HidBackend {
     // User-interface thread. A new device in this state, with typical timing, plugged in and
     // powered; the one before is unplugged.
     void PutInNewDevice(StartingState state);
+    // User-interface thread. The device in the port and every new one take ms to enumerate
+    // after a jump or a power-on, as behind a slow hub.
+    void SetReturnDelay(uint32_t ms);
     // Any thread. The device at the end of the cable now.
     std::shared_ptr<SimDevice> Device();
 
     // HidBackend: each call goes to the device at the end of the cable when it is made.
     std::vector<HidInterface> Enumerate() override;
-    HidOpenResult Open(const std::string& path) override;
-    void Close() override;
-    bool Write(const uint8_t (&report)[65]) override;
-    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override;
+    HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
+    void Close(std::unique_ptr<HidHandle> handle) override;
+    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override;
+    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override;
     void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override;
 
   private:
-    // A device and its HID view; a call in progress on the worker keeps both alive.
+    // A device and its HID view; an open handle keeps both alive.
     struct Plug {
         Plug(Clock& clock, const std::string& name) : device(clock, name) {}
         SimDevice device;
         SimHidBackend hid;
+    };
+    // A handle of the device it was opened on, which it keeps alive.
+    struct PlugHandle final : HidHandle {
+        std::shared_ptr<Plug> plug;
+        std::unique_ptr<HidHandle> inner;
     };
     std::shared_ptr<Plug> Current();
 
@@ -51,6 +59,7 @@ class VirtualPort final : public HidBackend {
     std::shared_ptr<Plug> plug;
     std::function<void(const std::string& path)> removalReceiver;
     int devicesMade = 0;
+    SimTiming timing = TypicalTiming();
 };
 
 }  // namespace hexlift

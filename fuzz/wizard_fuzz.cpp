@@ -60,19 +60,17 @@ class FuzzDevice final : public HidBackend {
         if (!Present()) return {};
         return {HidInterface{Path(), kBootloaderVendorId, kBootloaderProductId}};
     }
-    HidOpenResult Open(const std::string& path) override {
+    HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override {
         std::lock_guard lock(mutex);
-        opened = Present() && path == Path() ? instance : 0;
+        if (!Present() || path != Path()) return HidOpenResult::NotFound;
         decoder = FrameDecoder{};
-        return opened ? HidOpenResult::Opened : HidOpenResult::NotFound;
+        handle = std::make_unique<Opened>(instance);
+        return HidOpenResult::Opened;
     }
-    void Close() override {
+    void Close(std::unique_ptr<HidHandle>) override {}
+    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override {
         std::lock_guard lock(mutex);
-        opened = 0;
-    }
-    bool Write(const uint8_t (&report)[65]) override {
-        std::lock_guard lock(mutex);
-        if (!Usable()) return false;
+        if (!Usable(handle)) return false;
         decoder.DecodeBytes(report + 1, 64);
         if (decoder.rxComplete) {
             decoder.rxComplete = 0;
@@ -80,13 +78,13 @@ class FuzzDevice final : public HidBackend {
         }
         return true;
     }
-    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override {
+    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override {
         const uint32_t deadline = clock->TickCount() + timeoutMs;
         for (;;) {
             uint32_t wait;
             {
                 std::lock_guard lock(mutex);
-                if (!Usable()) return -1;
+                if (!Usable(handle)) return -1;
                 const uint32_t now = clock->TickCount();
                 if (!queue.empty() && queue.front().ready <= now) {
                     std::memcpy(data, queue.front().bytes, 64);
@@ -114,7 +112,14 @@ class FuzzDevice final : public HidBackend {
     };
 
     bool Present() const { return clock->TickCount() >= awayUntil; }
-    bool Usable() const { return opened != 0 && opened == instance && Present(); }
+    // A handle is the device's instance (its enumeration) that it was opened on.
+    struct Opened final : HidHandle {
+        explicit Opened(uint64_t instance) : instance(instance) {}
+        uint64_t instance;
+    };
+    bool Usable(HidHandle& handle) const {
+        return static_cast<Opened&>(handle).instance == instance && Present();
+    }
     std::string Path() const { return "/fuzz/hidraw" + std::to_string(instance); }
 
     void Away(uint32_t ms) {
@@ -212,7 +217,6 @@ class FuzzDevice final : public HidBackend {
     uint8_t version[2];
     std::string info;
     uint64_t instance = 1;
-    uint64_t opened = 0;
     uint32_t awayUntil = 0;
     FrameDecoder decoder;
     std::deque<Report> queue;

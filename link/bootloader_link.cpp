@@ -41,13 +41,18 @@ BootloaderLink::BootloaderLink(HidBackend& backend, Clock& clock, WorkerRunner& 
     : firmwareImage(155, flashImage),
       bootloaderImage(161, flashImage),
       agentImage(157, flashImage),
-      currentImage(&agentImage),
       hid(backend),
       clock(clock),
-      runner(runner) {}
+      runner(runner),
+      currentImage(&agentImage) {}
 
 BootloaderLink::~BootloaderLink() {
     StopWorker();
+}
+
+void BootloaderLink::SetCurrentImage(HexImage& image) {
+    std::lock_guard lock(commandMutex);
+    currentImage = &image;
 }
 
 bool BootloaderLink::SendCommand(uint8_t command, uint16_t attempts, uint16_t timeout) {

@@ -56,10 +56,19 @@ class BootloaderLink {
     std::string FirmwareImageVersion() const;
     std::string BootloaderImageVersion() const;
 
+    // Points the link at the image that CmdProgramFlash and CmdReadCrc use. User-interface
+    // thread, also while a worker runs: taken under the command lock, because a reply the worker
+    // is dispatching (a late code-3 reply of the phase before) builds its batch from it.
+    void SetCurrentImage(HexImage& image);
+    // User-interface thread, the only one that sets it.
+    HexImage* CurrentImage() const { return currentImage; }
+
     // Set by the pages (notifyWindow only while no worker runs). Shared, like a window handle
     // that outlives its page: a worker that is still stopping may post to it after the page is
     // gone, and the sink then drops the event.
     std::shared_ptr<BootEventSink> notifyWindow;
+    // Read only by SendCommand for the erase commands, which the worker never builds: set and
+    // read on the user-interface thread alone.
     uint32_t eraseStart = 0;
     uint32_t eraseEnd = 0;
 
@@ -67,7 +76,6 @@ class BootloaderLink {
     HexImage firmwareImage;
     HexImage bootloaderImage;
     HexImage agentImage;
-    HexImage* currentImage;
     HidDevice hid;
 
   private:
@@ -76,12 +84,11 @@ class BootloaderLink {
     bool SendCommandLocked(uint8_t command, uint16_t attempts, uint16_t timeout);
     size_t BuildProgramBatch();
     static void RunWorker(BootloaderLink* link, const std::shared_ptr<WorkerSession>& session);
-    void ReceiveStep(BootEventSink* sink);
-    void TransmitStep();
+    void ReceiveStep(WorkerSession& session, uint16_t count);
+    uint16_t TransmitStep(WorkerSession& session, uint16_t& timeout);
     bool DispatchReply();
-    void TransmitPendingJump();
-    uint16_t ClaimTransmission();
-    void Transmit(uint16_t length, uint16_t timeout);
+    uint16_t ClaimPendingJump(WorkerSession& session, uint16_t& timeout);
+    uint16_t ClaimTransmission(WorkerSession& session, uint16_t& timeout);
     void Revoke(WorkerSession& session);
 
     Clock& clock;
@@ -92,6 +99,7 @@ class BootloaderLink {
     // The command side, shared by SendCommand (either thread) and the worker's steps. GetProgress
     // reads the three atomics without taking the mutex.
     std::mutex commandMutex;
+    HexImage* currentImage;
     uint8_t txMessage[kFrameBufferSize] = {};
     uint8_t txFrame[kFrameBufferSize] = {};
     uint16_t txLength = 0;
@@ -111,8 +119,6 @@ class BootloaderLink {
     uint32_t awaitingReply = 0;
     uint8_t timeoutPending = 0;
     uint32_t retryDeadline = 0;
-    uint8_t rxChunk[64] = {};
-    uint8_t txCopy[kFrameBufferSize] = {};
 
     std::atomic<uint8_t> stopRequested{0};
     std::atomic<uint8_t> threadExited{0};

@@ -3,25 +3,24 @@
 //
 // Sharing with the user-interface thread:
 // - commandMutex guards the command side (txMessage, txFrame, txLength, currentCommand, the
-//   attempts, the time-out, firstRecord and currentImage's reading position). SendCommand holds it
-//   while it builds a frame; the worker holds it while it handles a completed frame (DispatchReply
-//   may build the next program batch) and while it decides whether to transmit. It is never held
-//   across a device call or a sleep: the read happens before it is taken, and the write sends a
-//   copy of the frame (txCopy) after it is released, so SendCommand may build the next frame
-//   while the reports of this one go out.
+//   attempts, the time-out, firstRecord, currentImage and its reading position). SendCommand
+//   holds it while it builds a frame; the worker holds it while it handles a completed frame
+//   (DispatchReply may build the next program batch) and while it decides whether to transmit.
+//   It is never held across a device call or a sleep: the write sends a copy of the frame, so
+//   SendCommand may build the next frame while the reports of this one go out.
 // - A reply event carries the payload straight from the decoder's buffer; only the worker writes
-//   that buffer, in its next read, and the sink copies the bytes before PostBootReply returns.
+//   that buffer, in its next pass, and the sink copies the bytes before PostBootReply returns.
 // - stopRequested and threadExited are atomics; GetProgress reads the counters it needs as
 //   atomics too, without waiting for the worker.
 //
 // Forced end: a Linux thread cannot be ended from outside, so a worker that has not ended when
 // StopWorker's 1000 ms are over is fenced off and left to finish alone. The fence is the session
 // below, which the worker's body co-owns (the link may be destroyed right after StopWorker): the
-// worker touches the link, and through it the device, the images, the clock and the sink, only
-// while it holds the session's mutex and finds the session not revoked. StopWorker revokes the
-// session under that mutex, so it waits at most for the pass in progress, which the read's 100 ms
-// and the backend's bounded writes keep short; after that the worker can neither read, write nor
-// post, and the only memory it still touches is the session itself.
+// worker touches the link only while it holds the session's mutex and finds the session not
+// revoked. The worker never holds that mutex across a device call or a sleep, so revoking waits
+// for no read or write, however long a stalled device keeps it: StopWorker returns on time. What
+// a call in progress uses is the session's own (the port, the report buffers, the clock), and the
+// port closes its handle only once that call has returned.
 #include <algorithm>
 #include <cstring>
 
@@ -30,9 +29,16 @@
 namespace hexlift {
 
 struct BootloaderLink::WorkerSession {
+    WorkerSession(Clock& clock, std::shared_ptr<BootEventSink> sink, std::shared_ptr<HidPort> port)
+        : clock(clock), sink(std::move(sink)), port(std::move(port)) {}
+
     std::mutex fence;
     bool revoked = false;
+    Clock& clock;
     std::shared_ptr<BootEventSink> sink;  // the notifyWindow the worker was started with
+    std::shared_ptr<HidPort> port;        // the device as it was open at the start; or none
+    uint8_t rxChunk[64] = {};
+    uint8_t txCopy[kFrameBufferSize] = {};
 };
 
 namespace {
@@ -57,8 +63,7 @@ bool IsReported(uint8_t command) {
 
 void BootloaderLink::StartWorker() {
     if (workerThread) return;
-    auto session = std::make_shared<WorkerSession>();
-    session->sink = notifyWindow;
+    auto session = std::make_shared<WorkerSession>(clock, notifyWindow, hid.Port());
     stopRequested = 0;
     workerThread = session;
     runner.Start([link = this, session] { RunWorker(link, session); });
@@ -79,7 +84,7 @@ void BootloaderLink::StopWorker() {
 }
 
 // Polls rather than blocks: on the simulated scheduler the worker runs only while this thread
-// waits through the clock.
+// waits through the clock. The worker holds the fence only for moments without device calls.
 void BootloaderLink::Revoke(WorkerSession& session) {
     while (!session.fence.try_lock()) clock.Sleep(1);
     session.revoked = true;
@@ -87,28 +92,50 @@ void BootloaderLink::Revoke(WorkerSession& session) {
 }
 
 // Static, so that a worker left behind does not even call into a link that may be gone: the link
-// pointer is used only under the fence.
+// pointer is used only under the fence. Each pass: read (outside the fence), handle what came and
+// decide what to send (inside), write (outside), then note the deadline (inside), sleep 1 ms.
 void BootloaderLink::RunWorker(BootloaderLink* link,
                                const std::shared_ptr<WorkerSession>& session) {
+    WorkerSession& s = *session;
     for (;;) {
-        std::lock_guard fence(session->fence);
-        if (session->revoked) return;
-        if (link->stopRequested) {
+        uint16_t length = 0;
+        uint16_t timeout = 0;
+        bool stopping;
+        {
+            std::lock_guard fence(s.fence);
+            if (s.revoked) return;
             // The jump hands the device over to another image, and the page stops the worker
             // right after asking for it: a stop that arrives during the sleep must not swallow it.
-            link->TransmitPendingJump();
-            link->threadExited = 1;
+            stopping = link->stopRequested != 0;
+            if (stopping) length = link->ClaimPendingJump(s, timeout);
+        }
+        if (!stopping) {
+            uint16_t count = s.port ? s.port->ReadReport(s.rxChunk) : 0;
+            std::lock_guard fence(s.fence);
+            if (s.revoked) return;
+            link->ReceiveStep(s, count);
+            length = link->TransmitStep(s, timeout);
+        }
+        if (length != 0) {
+            if (s.port) s.port->WriteReports(s.txCopy, length);
+            std::lock_guard fence(s.fence);
+            if (s.revoked) return;
+            // The deadline counts from the end of the write: the device can answer only a whole
+            // frame.
+            link->retryDeadline = s.clock.TickCount() + timeout;
+        }
+        if (stopping) {
+            std::lock_guard fence(s.fence);
+            if (!s.revoked) link->threadExited = 1;
             return;
         }
-        link->ReceiveStep(session->sink.get());
-        link->TransmitStep();
-        link->clock.Sleep(1);
+        s.clock.Sleep(1);
     }
 }
 
-void BootloaderLink::ReceiveStep(BootEventSink* sink) {
-    uint16_t count = std::min<uint16_t>(hid.ReadReport(rxChunk), sizeof rxChunk);
-    decoder.DecodeBytes(rxChunk, count);
+void BootloaderLink::ReceiveStep(WorkerSession& session, uint16_t count) {
+    decoder.DecodeBytes(session.rxChunk, std::min<uint16_t>(count, sizeof session.rxChunk));
+    BootEventSink* sink = session.sink.get();
     if (decoder.rxComplete) {
         bool report;
         {
@@ -150,49 +177,33 @@ bool BootloaderLink::DispatchReply() {
     return first;
 }
 
-void BootloaderLink::TransmitStep() {
-    uint16_t length;
-    uint16_t timeout;
-    {
-        std::lock_guard lock(commandMutex);
-        if (attemptsLeft == 0) {
-            if (awaitingReply) {
-                timeoutPending = 1;
-                awaitingReply = 0;
-            }
-            return;
+// The bytes of the session's txCopy to write in this pass (0: nothing), with their time-out.
+uint16_t BootloaderLink::TransmitStep(WorkerSession& session, uint16_t& timeout) {
+    std::lock_guard lock(commandMutex);
+    if (attemptsLeft == 0) {
+        if (awaitingReply) {
+            timeoutPending = 1;
+            awaitingReply = 0;
         }
-        if (awaitingReply && clock.TickCount() <= retryDeadline) return;
-        timeout = timeoutMs;
-        length = ClaimTransmission();
+        return 0;
     }
-    Transmit(length, timeout);
+    if (awaitingReply && session.clock.TickCount() <= retryDeadline) return 0;
+    return ClaimTransmission(session, timeout);
 }
 
-void BootloaderLink::TransmitPendingJump() {
-    uint16_t length;
-    uint16_t timeout;
-    {
-        std::lock_guard lock(commandMutex);
-        if (currentCommand != CmdJumpToApp || attemptsLeft == 0) return;
-        timeout = timeoutMs;
-        length = ClaimTransmission();
-    }
-    Transmit(length, timeout);
+uint16_t BootloaderLink::ClaimPendingJump(WorkerSession& session, uint16_t& timeout) {
+    std::lock_guard lock(commandMutex);
+    if (currentCommand != CmdJumpToApp || attemptsLeft == 0) return 0;
+    return ClaimTransmission(session, timeout);
 }
 
 // With commandMutex held: takes one attempt and copies the frame for the write.
-uint16_t BootloaderLink::ClaimTransmission() {
-    std::memcpy(txCopy, txFrame, txLength);
+uint16_t BootloaderLink::ClaimTransmission(WorkerSession& session, uint16_t& timeout) {
+    std::memcpy(session.txCopy, txFrame, txLength);
     awaitingReply = 1;
     attemptsLeft = attemptsLeft - 1;
+    timeout = timeoutMs;
     return txLength;
-}
-
-// The deadline counts from the end of the write: the device can answer only a whole frame.
-void BootloaderLink::Transmit(uint16_t length, uint16_t timeout) {
-    hid.WriteReports(txCopy, length);
-    retryDeadline = clock.TickCount() + timeout;
 }
 
 }  // namespace hexlift

@@ -6,13 +6,6 @@
 
 namespace hexlift {
 
-namespace {
-
-constexpr int kReportBytes = 64;
-constexpr uint32_t kReadTimeoutMs = 100;
-
-}  // namespace
-
 HidDevice::HidDevice(HidBackend& backend) : backend(backend) {}
 
 HidDevice::~HidDevice() {
@@ -33,10 +26,12 @@ bool HidDevice::OpenDevice(DeviceRemovalReceiver window) {
         if (candidate.path.size() >= sizeof devicePath) continue;
         ++matching;
         // Windows opens the interface twice (a synchronous handle for writing, an overlapped one
-        // for reading); the backend keeps one open device that serves both directions.
-        HidOpenResult result = backend.Open(candidate.path);
+        // for reading); a backend handle stands for one open interface that serves both.
+        std::unique_ptr<HidHandle> handle;
+        HidOpenResult result = backend.Open(candidate.path, handle);
         if (result == HidOpenResult::AccessDenied) ++denied;
         if (result != HidOpenResult::Opened) continue;
+        port = std::make_shared<HidPort>(backend, std::move(handle));
         connected = 1;
         std::memcpy(devicePath, candidate.path.c_str(), candidate.path.size() + 1);
         backend.SetRemovalReceiver(std::move(window));
@@ -48,30 +43,18 @@ bool HidDevice::OpenDevice(DeviceRemovalReceiver window) {
 
 void HidDevice::CloseDevice() {
     if (connected == 0) return;
-    backend.Close();
+    port->Close();
+    port.reset();
     connected = 0;
     backend.SetRemovalReceiver({});
 }
 
 void HidDevice::WriteReports(const uint8_t* bytes, int count) {
-    if (connected == 0 || count <= 0) return;
-    uint8_t report[1 + kReportBytes];
-    for (int offset = 0; offset < count; offset += kReportBytes) {
-        int chunk = std::min(kReportBytes, count - offset);
-        std::memset(report, 0xFF, sizeof report);
-        report[0] = 0x00;
-        std::memcpy(report + 1, bytes + offset, chunk);
-        // Lost reports are the link's business: it retransmits the whole frame at its deadline.
-        backend.Write(report);
-    }
+    if (connected != 0) port->WriteReports(bytes, count);
 }
 
 uint16_t HidDevice::ReadReport(uint8_t* dest) {
-    if (connected == 0) return 0;
-    uint8_t data[kReportBytes];
-    if (backend.Read(data, kReadTimeoutMs) != kReportBytes) return 0;
-    std::memcpy(dest, data, kReportBytes);
-    return kReportBytes;
+    return connected != 0 ? port->ReadReport(dest) : 0;
 }
 
 bool HidDevice::MatchesDevicePath(std::string_view path) const {

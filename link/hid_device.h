@@ -3,9 +3,11 @@
 // present, opened, and used for 64-byte reports. Moves bytes only; knows nothing of frames.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "link/hid_port.h"
 #include "platform/hid_backend.h"
 
 namespace hexlift {
@@ -18,27 +20,35 @@ inline constexpr uint16_t kBootloaderProductId = 0x003C;
 using DeviceRemovalReceiver = std::function<void(const std::string& path)>;
 
 class HidDevice {
-public:
+  public:
     explicit HidDevice(HidBackend& backend);
     ~HidDevice();
 
     // User-interface thread, no worker running. Opens the first matching interface; returns
     // connected. accessDenied tells whether a matching interface was seen but could not be opened.
     bool OpenDevice(DeviceRemovalReceiver window);
+    // User-interface thread, no worker running. A worker that a stop left behind may still be in
+    // a call on the interface: its handle is closed as that call returns, and OpenDevice may open
+    // the device again at once.
     void CloseDevice();
-    // Worker thread. count bytes as 65-byte output reports, the last padded with 0xFF.
+    // Worker thread. count bytes as 65-byte output reports, the last padded with 0xFF; the rest of
+    // the frame is given up at the first report that fails.
     void WriteReports(const uint8_t* bytes, int count);
     // Worker thread. 64, or 0 after at most 100 ms (at once when closed).
     uint16_t ReadReport(uint8_t* dest);
     // Whole path, letter case ignored; still answers for the last opened device after CloseDevice.
     bool MatchesDevicePath(std::string_view path) const;
+    // User-interface thread, no worker running: the open interface, for the worker about to start
+    // to keep; none when closed.
+    std::shared_ptr<HidPort> Port() const { return port; }
 
     int32_t connected = 0;
     bool accessDenied = false;
     char devicePath[500] = {};
 
-private:
+  private:
     HidBackend& backend;
+    std::shared_ptr<HidPort> port;
 };
 
 }  // namespace hexlift

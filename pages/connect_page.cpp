@@ -14,7 +14,7 @@ namespace hexlift {
 namespace {
 
 enum ControlId { kStatusLabel = 1007, kInfoLabel = 1009, kProgressBar = 1013 };
-enum TimerId { kPollTimer = 1, kReplyWatchTimer = 2 };
+enum TimerId { kPollTimer = 1, kReplyWatchTimer = 2, kReconnectTimer = 3 };
 constexpr uint32_t kPollMs = 500;
 constexpr uint32_t kReplyWatchMs = 3000;
 constexpr uint32_t kReplyPauseMs = 500;
@@ -97,6 +97,10 @@ bool CConnect::OnSetActive() {
 }
 
 void CConnect::OnTimer(int timerId) {
+    if (timerId == kReconnectTimer) {
+        if (OpenAndIdentify()) StopReconnecting();
+        return;
+    }
     if (timerId != kPollTimer && timerId != kReplyWatchTimer) return;
     if (window->GetPos(kProgressBar) >= 10)
         window->SetPos(kProgressBar, 0);
@@ -141,8 +145,19 @@ void CConnect::Connect() {
     window->SetTimer(kReplyWatchTimer, kReplyWatchMs);
 }
 
+// A device re-enumerates after its jump in anything from a fraction of a second to many seconds
+// (a crowded hub); looking for it once would send the next erase to nothing. The programming
+// page holds its erase back meanwhile, and its step watchdog bounds the wait.
 void CConnect::Reconnect() {
-    OpenAndIdentify();
+    StopReconnecting();
+    if (OpenAndIdentify()) return;
+    reconnecting = true;
+    window->SetTimer(kReconnectTimer, kPollMs);
+}
+
+void CConnect::StopReconnecting() {
+    reconnecting = false;
+    window->KillTimer(kReconnectTimer);
 }
 
 // A device that is there but may not be opened would otherwise leave the user waiting in silence.
@@ -199,7 +214,7 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
             // Before the page says that nothing needs doing, the device confirms its firmware.
             if (connectState == 0 && ChoosePlan(true) == PlanRule::Nothing) {
                 firmwareCheckPending = true;
-                sheet.link.currentImage = &sheet.link.firmwareImage;
+                sheet.link.SetCurrentImage(sheet.link.firmwareImage);
                 sheet.link.SendCommand(CmdReadCrc, kFirmwareCheckAttempts, kIdentifyTimeoutMs);
                 break;
             }
@@ -220,7 +235,7 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
         case CmdReadCrc: {
             // A reply without both CRC bytes cannot confirm the flash: it counts as a mismatch.
             bool match = count >= 2 &&
-                         uint16_t(payload[0] | payload[1] << 8) == sheet.link.currentImage->crc;
+                         uint16_t(payload[0] | payload[1] << 8) == sheet.link.CurrentImage()->crc;
             clock.Sleep(kReplyPauseMs);
             if (firmwareCheckPending) {
                 firmwareCheckPending = false;

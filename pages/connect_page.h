@@ -24,8 +24,11 @@ class CConnect final : public WizardPage {
     void OnTimer(int timerId) override;
     std::optional<Colour> ControlColour(int controlId) override;
 
-    // Between programming phases: a new connection without the page's timers and texts.
+    // Between programming phases: a new connection without the page's waiting texts. A device
+    // that is not back yet is looked for again every 500 ms until it is, or until
+    // StopReconnecting.
     void Reconnect();
+    void StopReconnecting();
     // WM_BOOT_REPLY and WM_BOOT_TIMEOUT, on the user-interface thread.
     int OnBootReply(uint8_t command, const uint8_t* payload, uint16_t count);
     int OnBootTimeout(uint8_t command);
@@ -33,8 +36,9 @@ class CConnect final : public WizardPage {
     void Connect();
 
     // True from a connection's CmdReadBootInfo until its identification has ended (the version
-    // bytes, and the info text when asked for, are in the context) or failed.
-    bool IdentificationPending() const { return identificationPending; }
+    // bytes, and the info text when asked for, are in the context) or failed, and while a
+    // reconnection is still looking for the device.
+    bool IdentificationPending() const { return identificationPending || reconnecting; }
 
     Colour statusColour = 0;
     int32_t connectState = 2;
@@ -55,6 +59,7 @@ class CConnect final : public WizardPage {
     WizardSheet& sheet;
     std::shared_ptr<Window> notifyTarget;
     bool identificationPending = false;
+    bool reconnecting = false;     // a reconnection has not found the device yet
     bool versionAnswered = false;  // this identification has had its CmdReadBootInfo answered
     // The identification's last step for a device that seems current: its CRC of the firmware.
     bool firmwareCheckPending = false;

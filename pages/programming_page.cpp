@@ -135,9 +135,9 @@ void CProgramming::SelectPhase(ImageSlot slot) {
         ++phaseNumber;
         phaseLabel = PhaseLabel(slot);
         BootloaderLink& link = sheet.link;
-        link.currentImage = slot == ImageSlot::Agent        ? &link.agentImage
-                            : slot == ImageSlot::Bootloader ? &link.bootloaderImage
-                                                            : &link.firmwareImage;
+        link.SetCurrentImage(slot == ImageSlot::Agent        ? link.agentImage
+                             : slot == ImageSlot::Bootloader ? link.bootloaderImage
+                                                             : link.firmwareImage);
         identified = false;
         sheet.ConnectPage().Reconnect();
     }
@@ -329,6 +329,8 @@ void CProgramming::OfferHint(const char* hint) {
 }
 
 void CProgramming::EnterFailed() {
+    // The run is over: a device that comes back now has nothing to be identified for.
+    sheet.connectPage.StopReconnecting();
     UpgradeContext& context = sheet.context;
     context.finishStatusText = kNotSucceeded;
     context.upgradeSucceeded = false;

@@ -19,15 +19,18 @@ std::vector<SimHidBackend::Entry> SimHidBackend::EntriesCopy() {
     return entries;
 }
 
-SimHidBackend::Handle SimHidBackend::OpenHandle() {
-    std::lock_guard lock(mutex);
-    return open;
-}
-
 std::vector<HidInterface> SimHidBackend::Enumerate() {
     std::vector<HidInterface> found;
-    bool openListed = false;
-    const Handle handle = OpenHandle();
+    SimDevice* lastDevice = nullptr;
+    uint64_t lastInstance = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (last != nullptr) {
+            lastDevice = last->device;
+            lastInstance = last->instance;
+        }
+    }
+    bool lastListed = false;
     for (const Entry& entry : EntriesCopy()) {
         if (entry.device == nullptr) {
             found.push_back(entry.foreign);
@@ -36,15 +39,13 @@ std::vector<HidInterface> SimHidBackend::Enumerate() {
         std::optional<SimPresence> presence = entry.device->Presence();
         if (!presence) continue;
         found.push_back(HidInterface{presence->path, presence->vendorId, presence->productId});
-        if (entry.device == handle.device && presence->instance == handle.instance)
-            openListed = true;
+        if (entry.device == lastDevice && presence->instance == lastInstance) lastListed = true;
     }
-    if (handle.device != nullptr && !openListed) AnnounceRemoval();
+    if (lastDevice != nullptr && !lastListed) AnnounceRemoval(nullptr);
     return found;
 }
 
-HidOpenResult SimHidBackend::Open(const std::string& path) {
-    Close();
+HidOpenResult SimHidBackend::Open(const std::string& path, std::unique_ptr<HidHandle>& handle) {
     for (const Entry& entry : EntriesCopy()) {
         if (entry.device == nullptr) {
             if (entry.foreign.path == path) return HidOpenResult::AccessDenied;
@@ -53,34 +54,31 @@ HidOpenResult SimHidBackend::Open(const std::string& path) {
         std::optional<SimPresence> presence = entry.device->Presence();
         if (!presence || presence->path != path) continue;
         if (presence->accessDenied) return HidOpenResult::AccessDenied;
+        auto opened = std::make_unique<Handle>(entry.device, presence->instance, path);
         std::lock_guard lock(mutex);
-        open = Handle{entry.device, presence->instance};
-        openPath = path;
-        removalAnnounced = false;
+        last = opened.get();
+        handle = std::move(opened);
         return HidOpenResult::Opened;
     }
     return HidOpenResult::NotFound;
 }
 
-void SimHidBackend::Close() {
+void SimHidBackend::Close(std::unique_ptr<HidHandle> handle) {
     std::lock_guard lock(mutex);
-    open = Handle{};
-    openPath.clear();
+    if (last == handle.get()) last = nullptr;
 }
 
-bool SimHidBackend::Write(const uint8_t (&report)[65]) {
-    const Handle handle = OpenHandle();
-    if (handle.device == nullptr) return false;
-    if (handle.device->HostWrite(handle.instance, report)) return true;
-    AnnounceRemoval();
+bool SimHidBackend::Write(HidHandle& handle, const uint8_t (&report)[65]) {
+    auto& open = static_cast<Handle&>(handle);
+    if (open.device->HostWrite(open.instance, report)) return true;
+    AnnounceRemoval(&open);
     return false;
 }
 
-int SimHidBackend::Read(uint8_t (&data)[64], uint32_t timeoutMs) {
-    const Handle handle = OpenHandle();
-    if (handle.device == nullptr) return -1;
-    int count = handle.device->HostRead(handle.instance, data, timeoutMs);
-    if (count < 0) AnnounceRemoval();
+int SimHidBackend::Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) {
+    auto& open = static_cast<Handle&>(handle);
+    int count = open.device->HostRead(open.instance, data, timeoutMs);
+    if (count < 0) AnnounceRemoval(&open);
     return count;
 }
 
@@ -89,15 +87,16 @@ void SimHidBackend::SetRemovalReceiver(std::function<void(const std::string& pat
     removalReceiver = std::move(receiver);
 }
 
-void SimHidBackend::AnnounceRemoval() {
+void SimHidBackend::AnnounceRemoval(const Handle* failed) {
     std::function<void(const std::string& path)> receiver;
     std::string path;
     {
         std::lock_guard lock(mutex);
-        if (removalAnnounced || open.device == nullptr) return;
-        removalAnnounced = true;
+        if (last == nullptr || last->removalAnnounced) return;
+        if (failed != nullptr && failed != last) return;
+        last->removalAnnounced = true;
         receiver = removalReceiver;
-        path = openPath;
+        path = last->path;
     }
     if (receiver) receiver(path);
 }

@@ -2,6 +2,7 @@
 // The HID seam over simulated devices: what a test or the demo plugs in is what Enumerate lists,
 // in the order it was added. Like the hidapi backend, it announces the removal of the open
 // interface when a read or a write fails or an enumeration no longer lists it, once per open.
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,10 +21,10 @@ class SimHidBackend final : public HidBackend {
     void AddForeignInterface(const HidInterface& interface);
 
     std::vector<HidInterface> Enumerate() override;
-    HidOpenResult Open(const std::string& path) override;
-    void Close() override;
-    bool Write(const uint8_t (&report)[65]) override;
-    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override;
+    HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
+    void Close(std::unique_ptr<HidHandle> handle) override;
+    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override;
+    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override;
     void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override;
 
   private:
@@ -31,19 +32,22 @@ class SimHidBackend final : public HidBackend {
         SimDevice* device = nullptr;  // none for a foreign interface
         HidInterface foreign;
     };
-    struct Handle {
-        SimDevice* device = nullptr;
-        uint64_t instance = 0;
+    struct Handle final : HidHandle {
+        Handle(SimDevice* device, uint64_t instance, std::string path)
+            : device(device), instance(instance), path(std::move(path)) {}
+        SimDevice* device;
+        uint64_t instance;
+        std::string path;
+        bool removalAnnounced = false;  // under the mutex
     };
     std::vector<Entry> EntriesCopy();
-    Handle OpenHandle();
-    void AnnounceRemoval();
+    // The removal of the handle opened last, once: failed is the handle whose call failed, or
+    // none when an enumeration no longer listed the one opened last.
+    void AnnounceRemoval(const Handle* failed);
 
     std::mutex mutex;
     std::vector<Entry> entries;
-    Handle open;
-    std::string openPath;
-    bool removalAnnounced = false;
+    Handle* last = nullptr;  // the handle opened last, until it is closed
     std::function<void(const std::string& path)> removalReceiver;
 };
 

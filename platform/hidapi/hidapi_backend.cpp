@@ -19,10 +19,16 @@ constexpr auto kAccessRetryPause = std::chrono::milliseconds(150);
 
 }  // namespace
 
+struct HidapiBackend::OpenDevice final : HidHandle {
+    OpenDevice(hid_device* device, std::string path) : device(device), path(std::move(path)) {}
+    hid_device* device;
+    std::string path;
+    bool removalAnnounced = false;  // under the backend's mutex
+};
+
 HidapiBackend::HidapiBackend() : initialised(hid_init() == 0) {}
 
 HidapiBackend::~HidapiBackend() {
-    Close();
     if (initialised) hid_exit();
 }
 
@@ -44,30 +50,32 @@ std::vector<HidInterface> HidapiBackend::Enumerate() {
     }
     firstSeen = std::move(seen);
 
-    if (device != nullptr && firstSeen.count(openPath) == 0) AnnounceRemoval();
+    AnnounceRemoval(nullptr);
     return found;
 }
 
-HidOpenResult HidapiBackend::Open(const std::string& path) {
-    Close();
-    HidOpenResult result = TryOpen(path);
+HidOpenResult HidapiBackend::Open(const std::string& path, std::unique_ptr<HidHandle>& handle) {
+    HidOpenResult result = TryOpen(path, handle);
     auto seen = firstSeen.find(path);
     if (seen == firstSeen.end()) return result;
     auto graceEnd = seen->second + kAccessGrace;
     while (result == HidOpenResult::AccessDenied && Clock::now() < graceEnd) {
         std::this_thread::sleep_for(
             std::min<Clock::duration>(kAccessRetryPause, graceEnd - Clock::now()));
-        result = TryOpen(path);
+        result = TryOpen(path, handle);
     }
     return result;
 }
 
-HidOpenResult HidapiBackend::TryOpen(const std::string& path) {
+HidOpenResult HidapiBackend::TryOpen(const std::string& path, std::unique_ptr<HidHandle>& handle) {
     if (!initialised) return HidOpenResult::NotFound;
-    device = hid_open_path(path.c_str());
-    if (device != nullptr) {
-        openPath = path;
-        removalAnnounced = false;
+    if (hid_device* device = hid_open_path(path.c_str())) {
+        auto opened = std::make_unique<OpenDevice>(device, path);
+        {
+            std::lock_guard lock(mutex);
+            last = opened.get();
+        }
+        handle = std::move(opened);
         return HidOpenResult::Opened;
     }
     // hidapi keeps errno to itself; asking the node directly tells a permission problem apart
@@ -77,27 +85,29 @@ HidOpenResult HidapiBackend::TryOpen(const std::string& path) {
     return HidOpenResult::NotFound;
 }
 
-void HidapiBackend::Close() {
-    if (device == nullptr) return;
-    hid_close(device);
-    device = nullptr;
-    openPath.clear();
+void HidapiBackend::Close(std::unique_ptr<HidHandle> handle) {
+    auto& open = static_cast<OpenDevice&>(*handle);
+    {
+        std::lock_guard lock(mutex);
+        if (last == &open) last = nullptr;
+    }
+    hid_close(open.device);
 }
 
-bool HidapiBackend::Write(const uint8_t (&report)[65]) {
-    if (device == nullptr) return false;
-    if (hid_write(device, report, sizeof report) >= 0) return true;
-    AnnounceRemoval();
+bool HidapiBackend::Write(HidHandle& handle, const uint8_t (&report)[65]) {
+    auto& open = static_cast<OpenDevice&>(handle);
+    if (hid_write(open.device, report, sizeof report) >= 0) return true;
+    AnnounceRemoval(&open);
     return false;
 }
 
-int HidapiBackend::Read(uint8_t (&data)[64], uint32_t timeoutMs) {
-    if (device == nullptr) return -1;
+int HidapiBackend::Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) {
+    auto& open = static_cast<OpenDevice&>(handle);
     uint8_t report[64];
     int wait = static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX));
-    int count = hid_read_timeout(device, report, sizeof report, wait);
+    int count = hid_read_timeout(open.device, report, sizeof report, wait);
     if (count < 0) {
-        AnnounceRemoval();
+        AnnounceRemoval(&open);
         return -1;
     }
     if (count == 0) return 0;
@@ -107,18 +117,25 @@ int HidapiBackend::Read(uint8_t (&data)[64], uint32_t timeoutMs) {
 }
 
 void HidapiBackend::SetRemovalReceiver(std::function<void(const std::string& path)> receiver) {
-    std::lock_guard lock(receiverMutex);
+    std::lock_guard lock(mutex);
     removalReceiver = std::move(receiver);
 }
 
-void HidapiBackend::AnnounceRemoval() {
-    if (removalAnnounced.exchange(true)) return;
+// failed: the interface whose call failed (worker thread), or none after an enumeration (user-
+// interface thread), which announces the interface opened last if the enumeration missed it. The
+// interface opened last is looked at under the mutex only: a worker may be closing it.
+void HidapiBackend::AnnounceRemoval(const OpenDevice* failed) {
     std::function<void(const std::string& path)> receiver;
+    std::string path;
     {
-        std::lock_guard lock(receiverMutex);
+        std::lock_guard lock(mutex);
+        if (last == nullptr || last->removalAnnounced) return;
+        if (failed != nullptr ? failed != last : firstSeen.count(last->path) != 0) return;
+        last->removalAnnounced = true;
         receiver = removalReceiver;
+        path = last->path;
     }
-    if (receiver) receiver(openPath);
+    if (receiver) receiver(path);
 }
 
 }  // namespace hexlift

@@ -56,8 +56,8 @@ struct Win32HidBackend::Library {
     bool loaded = false;
 };
 
-// The open interface: its two handles and the event its overlapped reads complete on.
-struct Win32HidBackend::Device {
+// An open interface: its two file handles and the event its overlapped reads complete on.
+struct Win32HidBackend::Device final : HidHandle {
     ~Device() {
         CloseIfOpen(writeHandle);
         CloseIfOpen(readHandle);
@@ -73,7 +73,6 @@ Win32HidBackend::Win32HidBackend(const char* hidLibrary)
     : hid(std::make_unique<Library>(hidLibrary)) {}
 
 Win32HidBackend::~Win32HidBackend() {
-    Close();
     Unregister();
     if (window != nullptr) DestroyWindow(window);
 }
@@ -114,8 +113,7 @@ std::vector<HidInterface> Win32HidBackend::Enumerate() {
     return found;
 }
 
-HidOpenResult Win32HidBackend::Open(const std::string& path) {
-    Close();
+HidOpenResult Win32HidBackend::Open(const std::string& path, std::unique_ptr<HidHandle>& handle) {
     auto opened = std::make_unique<Device>();
     opened->writeHandle = OpenPath(path, 0);
     if (opened->writeHandle == INVALID_HANDLE_VALUE)
@@ -128,23 +126,23 @@ HidOpenResult Win32HidBackend::Open(const std::string& path) {
     // Made once per open rather than per read: a read costs no kernel object.
     opened->readDone = CreateEventA(nullptr, 1, 0, nullptr);
     if (opened->readDone == nullptr) return HidOpenResult::NotFound;
-    device = std::move(opened);
+    handle = std::move(opened);
     return HidOpenResult::Opened;
 }
 
-void Win32HidBackend::Close() {
-    device.reset();
+void Win32HidBackend::Close(std::unique_ptr<HidHandle> handle) {
+    handle.reset();  // the Device closes its file handles and its event
 }
 
-bool Win32HidBackend::Write(const uint8_t (&report)[65]) {
-    if (!device) return false;
+bool Win32HidBackend::Write(HidHandle& handle, const uint8_t (&report)[65]) {
+    auto* device = static_cast<Device*>(&handle);
     DWORD written = 0;
     return WriteFile(device->writeHandle, report, kReportBytes, &written, nullptr) != 0 &&
            written == kReportBytes;
 }
 
-int Win32HidBackend::Read(uint8_t (&data)[64], uint32_t timeoutMs) {
-    if (!device) return -1;
+int Win32HidBackend::Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) {
+    auto* device = static_cast<Device*>(&handle);
     uint8_t report[kReportBytes] = {};
     OVERLAPPED pending{};
     pending.event = device->readDone;

@@ -21,21 +21,21 @@ class Win32HidBackend final : public HidBackend {
   public:
     // hidLibrary: the HID support library to load; a test may name one that does not exist.
     explicit Win32HidBackend(const char* hidLibrary = "HID.DLL");
-    ~Win32HidBackend() override;  // closes the open interface, the window, the library
+    ~Win32HidBackend() override;  // closes the window and the library
     Win32HidBackend(const Win32HidBackend&) = delete;
     Win32HidBackend& operator=(const Win32HidBackend&) = delete;
 
     // Opens each interface to ask its IDs; one that cannot be opened (a keyboard, say, which
     // Windows keeps to itself) is left out.
     std::vector<HidInterface> Enumerate() override;
-    // Two handles on the path: synchronous for writing, overlapped for reading.
-    HidOpenResult Open(const std::string& path) override;
-    void Close() override;
+    // Two file handles on the path: synchronous for writing, overlapped for reading.
+    HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
+    void Close(std::unique_ptr<HidHandle> handle) override;
     // Synchronous, as the HID class driver completes it; an unplugged device fails it at once.
-    bool Write(const uint8_t (&report)[65]) override;
+    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override;
     // An overlapped read; when timeoutMs runs out it is cancelled, and the cancellation has
     // completed before the report buffer is given up.
-    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override;
+    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override;
     // Registers the notification window for the HID class while a receiver is set.
     void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override;
 
@@ -48,7 +48,6 @@ class Win32HidBackend final : public HidBackend {
     void Unregister();
 
     std::unique_ptr<Library> hid;
-    std::unique_ptr<Device> device;
     void* window = nullptr;
     void* notification = nullptr;
     std::mutex receiverMutex;

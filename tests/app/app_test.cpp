@@ -25,14 +25,18 @@ class ClosingWitness final : public HidBackend {
     std::vector<Close> closes;
 
     std::vector<HidInterface> Enumerate() override { return inner.Enumerate(); }
-    HidOpenResult Open(const std::string& path) override { return inner.Open(path); }
-    void Close() override {
-        closes.push_back({frame.Ended(), loop.LiveWorkers(), loop.Now()});
-        inner.Close();
+    HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override {
+        return inner.Open(path, handle);
     }
-    bool Write(const uint8_t (&report)[65]) override { return inner.Write(report); }
-    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override {
-        return inner.Read(data, timeoutMs);
+    void Close(std::unique_ptr<HidHandle> handle) override {
+        closes.push_back({frame.Ended(), loop.LiveWorkers(), loop.Now()});
+        inner.Close(std::move(handle));
+    }
+    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override {
+        return inner.Write(handle, report);
+    }
+    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override {
+        return inner.Read(handle, data, timeoutMs);
     }
     void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
         inner.SetRemovalReceiver(std::move(receiver));

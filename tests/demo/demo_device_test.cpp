@@ -73,24 +73,26 @@ TEST(DemoPort, ANewDeviceReplacesTheOldOneUnderAnOpenHandle) {
     port.SetRemovalReceiver([&](const std::string& path) { removed.push_back(path); });
     std::vector<HidInterface> before = port.Enumerate();
     ASSERT_EQ(before.size(), 1u);
-    ASSERT_EQ(port.Open(before[0].path), HidOpenResult::Opened);
+    std::unique_ptr<HidHandle> handle;
+    ASSERT_EQ(port.Open(before[0].path, handle), HidOpenResult::Opened);
     uint8_t report[65] = {};
-    EXPECT_TRUE(port.Write(report));
+    EXPECT_TRUE(port.Write(*handle, report));
 
     port.PutInNewDevice(StartingState::EverythingCurrent);
-    EXPECT_FALSE(port.Write(report));  // the old device is gone with its handle
+    EXPECT_FALSE(port.Write(*handle, report));  // the old device is gone with its handle
     uint8_t data[64];
-    EXPECT_EQ(port.Read(data, 0), -1);
+    EXPECT_EQ(port.Read(*handle, data, 0), -1);
     std::vector<HidInterface> after = port.Enumerate();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NE(after[0].path, before[0].path);
     EXPECT_NE(port.Device()->InfoText().find("Version=1.4_161207"), std::string::npos);
 
     // The removal receiver the link gave the port hears of the new device too.
-    port.Close();
-    ASSERT_EQ(port.Open(after[0].path), HidOpenResult::Opened);
+    port.Close(std::move(handle));
+    ASSERT_EQ(port.Open(after[0].path, handle), HidOpenResult::Opened);
     port.Device()->Unplug();
-    EXPECT_EQ(port.Read(data, 0), -1);
+    EXPECT_EQ(port.Read(*handle, data, 0), -1);
+    port.Close(std::move(handle));
     EXPECT_EQ(removed, std::vector<std::string>{after[0].path});
 }
 

@@ -54,7 +54,7 @@ TEST(LinkAllocation, NoHeapAllocationPerPassOrFrame) {
     };
     auto sink = std::make_shared<NullSink>();
     BootloaderLink link(device, clock, runner);
-    link.currentImage = &link.firmwareImage;
+    link.SetCurrentImage(link.firmwareImage);
     ASSERT_TRUE(link.hid.OpenDevice({}));
     link.notifyWindow = sink;
     link.StartWorker();

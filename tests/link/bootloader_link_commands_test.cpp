@@ -19,9 +19,9 @@ struct CommandCase {
 TEST_F(LinkTest, EachCommandSendsItsMessageOnceAndReportsItsReply) {
     link.eraseStart = 0x9D007000;
     link.eraseEnd = 0x9D01FFFF;
-    link.currentImage->startAddress = 0x9D007180;
-    link.currentImage->length = 0x72D8;
-    link.currentImage->crc = 0xBEEF;
+    link.CurrentImage()->startAddress = 0x9D007180;
+    link.CurrentImage()->length = 0x72D8;
+    link.CurrentImage()->crc = 0xBEEF;
     const std::vector<CommandCase> cases = {
         {CmdReadBootInfo, {1}, {1, 2}},
         {CmdEraseFlash, {2}, {}},

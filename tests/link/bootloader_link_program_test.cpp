@@ -13,7 +13,7 @@ class ProgramTest : public LinkTest {
     // Loads text as the current image and keeps the records it holds, in order.
     void UseImage(const std::string& text) {
         image = std::make_unique<HexImage>(155, text, link.flashImage);
-        link.currentImage = image.get();
+        link.SetCurrentImage(*image);
         HexImage reader(155, text, link.flashImage);
         reader.Rewind();
         records.clear();

@@ -42,7 +42,7 @@ TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
     };
     auto sink = std::make_shared<RecordingSink>(clock);
     BootloaderLink link(device, clock, runner);
-    link.currentImage = &link.firmwareImage;
+    link.SetCurrentImage(link.firmwareImage);
     ASSERT_TRUE(link.hid.OpenDevice({}));
     link.notifyWindow = sink;
     link.StartWorker();
@@ -110,6 +110,40 @@ TEST(LinkRealtime, ImageProgrammedAndVerifiedAgainstTheSimulator) {
     ASSERT_TRUE(link.SendCommand(CmdJumpToApp, 1, 10));
     link.StopWorker();
     EXPECT_EQ(device.Mode(), SimMode::Agent);
+}
+
+// A phase change as the programming page makes it: the next image is chosen while replies of the
+// transfer before are still being dispatched, each building its batch from the current image.
+// ThreadSanitizer reports the hand-over if it is not under the command lock.
+TEST(LinkRealtime, ImageChosenWhileProgramRepliesAreDispatched) {
+    RealClock clock;
+    ThreadRunner runner;
+    FakeHid device(clock);
+    device.recordSent = false;
+    device.respond = [&device](const uint8_t* message, size_t) {
+        if (message[0] == CmdProgramFlash) device.Reply(CmdProgramFlash);
+    };
+    auto sink = std::make_shared<RecordingSink>(clock);
+    BootloaderLink link(device, clock, runner);
+    link.SetCurrentImage(link.firmwareImage);
+    ASSERT_TRUE(link.hid.OpenDevice({}));
+    link.notifyWindow = sink;
+    link.StartWorker();
+    ASSERT_TRUE(link.SendCommand(CmdProgramFlash, 2, 5000));
+    HexImage* const images[] = {&link.agentImage, &link.bootloaderImage, &link.firmwareImage};
+    int changes = 0;
+    ASSERT_TRUE(Poll(
+        clock,
+        [&] {
+            link.SetCurrentImage(*images[changes++ % 3]);
+            return !sink->Events().empty();
+        },
+        20000));
+    EXPECT_GT(changes, 10);  // the changes overlapped the transfer
+    // The transfer ends once, whichever image ran out first.
+    clock.Sleep(50);
+    EXPECT_EQ(sink->Events(), std::vector<BootEvent>{Reply(CmdProgramFlash)});
+    link.StopWorker();
 }
 
 }  // namespace

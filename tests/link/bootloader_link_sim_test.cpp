@@ -94,7 +94,7 @@ TEST(LinkOnSimulatorFaults, FirmwareIsProgrammedAndVerifiedThroughFaultyReplies)
 
 TEST_F(LinkOnSimulator, BatchAnsweredAfterItsTimeOutGoesOnWithTheTransfer) {
     Connect();
-    link.currentImage = &link.agentImage;
+    link.SetCurrentImage(link.agentImage);
     link.eraseStart = 0x9D007000;
     link.eraseEnd = 0x9D01FFFF;
     ASSERT_TRUE(Exchange(link, *sink, Wait(), CmdEraseRange, 2, 10000, nullptr));

@@ -94,7 +94,7 @@ TEST(LinkJump, GoesOutOnceWhenTheStopFollowsAtOnce) {
     }
 }
 
-TEST_F(LinkTest, StopWaitsForAPassThatOverrunsTheGraceAndNothingFollowsIt) {
+TEST_F(LinkTest, StopDoesNotWaitForAReadThatOverrunsTheGraceAndNothingFollowsIt) {
     Connect();
     scheduler.RunFor(10);
     device.readWaitOverride = 1500;  // a backend that breaks its 100 ms bound
@@ -103,9 +103,8 @@ TEST_F(LinkTest, StopWaitsForAPassThatOverrunsTheGraceAndNothingFollowsIt) {
     ASSERT_TRUE(link.SendCommand(CmdReadBootInfo, 30, 200));
     uint64_t before = scheduler.Now();
     link.StopWorker();
-    uint64_t took = scheduler.Now() - before;
-    EXPECT_GT(took, 1000u);
-    EXPECT_LE(took, 1500u);
+    EXPECT_EQ(scheduler.Now() - before, 1000u);
+    EXPECT_EQ(runner.releases, std::vector<bool>{false});  // left behind, fenced off
     uint64_t reads = device.reads;
     uint64_t reports = device.ReportsWritten();
     size_t events = sink->Events().size();

@@ -39,24 +39,24 @@ class FakeHid final : public HidBackend {
     std::vector<HidInterface> Enumerate() override {
         return {{"/dev/fake-hidraw0", kBootloaderVendorId, kBootloaderProductId}};
     }
-    HidOpenResult Open(const std::string&) override {
+    HidOpenResult Open(const std::string&, std::unique_ptr<HidHandle>& handle) override {
         std::lock_guard lock(mutex);
-        open = true;
+        ++openHandles;
+        handle = std::make_unique<HidHandle>();
         return HidOpenResult::Opened;
     }
-    void Close() override {
+    void Close(std::unique_ptr<HidHandle>) override {
         std::lock_guard lock(mutex);
-        open = false;
+        --openHandles;
     }
     void SetRemovalReceiver(std::function<void(const std::string&)>) override {}
 
-    bool Write(const uint8_t (&report)[65]) override {
+    bool Write(HidHandle&, const uint8_t (&report)[65]) override {
         const uint8_t* message = nullptr;
         size_t count = 0;
         {
             std::lock_guard lock(mutex);
             ++reportsWritten;
-            if (!open) return false;
             decoder.DecodeBytes(report + 1, 64);
             if (!decoder.rxComplete) return true;
             decoder.rxComplete = 0;
@@ -70,7 +70,7 @@ class FakeHid final : public HidBackend {
         return true;
     }
 
-    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override {
+    int Read(HidHandle&, uint8_t (&data)[64], uint32_t timeoutMs) override {
         ++reads;
         if (TakeReport(data)) return 64;
         arrived->Wait(readWaitOverride ? readWaitOverride : timeoutMs);
@@ -118,7 +118,7 @@ class FakeHid final : public HidBackend {
   private:
     bool TakeReport(uint8_t (&data)[64]) {
         std::lock_guard lock(mutex);
-        if (!open || queued == 0) return false;
+        if (queued == 0) return false;
         std::copy(ring[head].begin(), ring[head].end(), data);
         head = (head + 1) % ring.size();
         --queued;
@@ -128,7 +128,7 @@ class FakeHid final : public HidBackend {
     Clock& clock;
     std::unique_ptr<Signal> arrived;
     std::mutex mutex;
-    bool open = false;
+    int openHandles = 0;
     FrameDecoder decoder;
     std::vector<Sent> sent;
     uint64_t reportsWritten = 0;

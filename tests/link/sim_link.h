@@ -41,7 +41,7 @@ inline bool Exchange(BootloaderLink& link, RecordingSink& sink, const WaitFor& w
 // is the image's.
 inline bool WriteImage(BootloaderLink& link, RecordingSink& sink, const WaitFor& waitFor,
                        HexImage& image) {
-    link.currentImage = &image;
+    link.SetCurrentImage(image);
     link.eraseStart = 0x9D007000;
     link.eraseEnd = 0x9D01FFFF;
     BootEvent crc;

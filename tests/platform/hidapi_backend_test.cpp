@@ -17,9 +17,9 @@ TEST(HidapiBackend, EnumeratesWithoutTheDeviceAndFindsNothingToOpen) {
     HidDevice hid(backend);
     EXPECT_FALSE(hid.OpenDevice({}));
     EXPECT_FALSE(hid.accessDenied);
-    uint8_t data[64];
-    EXPECT_EQ(backend.Read(data, 100), -1);
-    EXPECT_EQ(backend.Open("/dev/hexlift-no-such-node"), HidOpenResult::NotFound);
+    std::unique_ptr<HidHandle> handle;
+    EXPECT_EQ(backend.Open("/dev/hexlift-no-such-node", handle), HidOpenResult::NotFound);
+    EXPECT_EQ(handle, nullptr);
 }
 
 }  // namespace

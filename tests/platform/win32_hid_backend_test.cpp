@@ -86,17 +86,22 @@ class Win32HidBackendPipe : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(device.ends[1], INVALID_HANDLE_VALUE);
-        ASSERT_EQ(backend.Open(device.path), HidOpenResult::Opened);
+        ASSERT_EQ(backend.Open(device.path, handle), HidOpenResult::Opened);
         uint8_t report[65];
         std::vector<uint8_t> bytes = Report(0x10);
         std::copy(bytes.begin(), bytes.end(), report);
-        ASSERT_TRUE(backend.Write(report));
+        ASSERT_TRUE(backend.Write(*handle, report));
         ASSERT_TRUE(device.FindEnds());
         ASSERT_EQ(device.Received(), bytes);
     }
 
+    void TearDown() override {
+        if (handle) backend.Close(std::move(handle));
+    }
+
     PipeDevice device;
     Win32HidBackend backend;
+    std::unique_ptr<HidHandle> handle;
     uint8_t data[64] = {};
 };
 
@@ -104,15 +109,15 @@ TEST_F(Win32HidBackendPipe, WritesEachReportAsOne65ByteMessage) {
     uint8_t report[65];
     std::vector<uint8_t> bytes = Report(0xA0);
     std::copy(bytes.begin(), bytes.end(), report);
-    EXPECT_TRUE(backend.Write(report));
-    EXPECT_TRUE(backend.Write(report));
+    EXPECT_TRUE(backend.Write(*handle, report));
+    EXPECT_TRUE(backend.Write(*handle, report));
     EXPECT_EQ(device.Received(), bytes);
     EXPECT_EQ(device.Received(), bytes);
 }
 
 TEST_F(Win32HidBackendPipe, ReadGivesTheDataAfterTheReportId) {
     device.Send(Report(0x40));
-    EXPECT_EQ(backend.Read(data, 100), 64);
+    EXPECT_EQ(backend.Read(*handle, data, 100), 64);
     std::vector<uint8_t> expected = Report(0x40);
     EXPECT_EQ(std::vector<uint8_t>(data, data + 64),
               std::vector<uint8_t>(expected.begin() + 1, expected.end()));
@@ -121,14 +126,14 @@ TEST_F(Win32HidBackendPipe, ReadGivesTheDataAfterTheReportId) {
 TEST_F(Win32HidBackendPipe, SilenceEndsTheReadAfter100MsAndTheCancelledReadTakesNothing) {
     for (int round = 0; round < 3; ++round) {
         auto start = Clock::now();
-        EXPECT_EQ(backend.Read(data, 100), 0);
+        EXPECT_EQ(backend.Read(*handle, data, 100), 0);
         long waited = ElapsedMs(start);
         EXPECT_GE(waited, 90);
         EXPECT_LT(waited, 1000);
     }
     // A report sent after the cancelled reads reaches the next read whole.
     device.Send(Report(0x70));
-    EXPECT_EQ(backend.Read(data, 100), 64);
+    EXPECT_EQ(backend.Read(*handle, data, 100), 64);
     EXPECT_EQ(data[0], 0x71);
     EXPECT_EQ(data[63], uint8_t(0x70 + 64));
 }
@@ -136,24 +141,17 @@ TEST_F(Win32HidBackendPipe, SilenceEndsTheReadAfter100MsAndTheCancelledReadTakes
 TEST_F(Win32HidBackendPipe, VanishedDeviceFailsReadsAndWritesWithoutWaiting) {
     device.Vanish();
     auto start = Clock::now();
-    EXPECT_EQ(backend.Read(data, 5000), -1);
+    EXPECT_EQ(backend.Read(*handle, data, 5000), -1);
     uint8_t report[65] = {};
-    EXPECT_FALSE(backend.Write(report));
-    EXPECT_LT(ElapsedMs(start), 1000);
-}
-
-TEST_F(Win32HidBackendPipe, ClosedBackendNeitherReadsNorWrites) {
-    backend.Close();
-    auto start = Clock::now();
-    EXPECT_EQ(backend.Read(data, 5000), -1);
-    uint8_t report[65] = {};
-    EXPECT_FALSE(backend.Write(report));
+    EXPECT_FALSE(backend.Write(*handle, report));
     EXPECT_LT(ElapsedMs(start), 1000);
 }
 
 TEST(Win32HidBackend, OpenOfAPathThatIsNotThereFindsNothing) {
     Win32HidBackend backend;
-    EXPECT_EQ(backend.Open("\\\\.\\pipe\\hexlift-no-such-device"), HidOpenResult::NotFound);
+    std::unique_ptr<HidHandle> handle;
+    EXPECT_EQ(backend.Open("\\\\.\\pipe\\hexlift-no-such-device", handle), HidOpenResult::NotFound);
+    EXPECT_EQ(handle, nullptr);
 }
 
 // Wine's SetupAPI and "HID.DLL", with no device attached; and a system without "HID.DLL".
@@ -183,7 +181,8 @@ TEST(Win32HidBackend, MissingHidLibraryListsNothing) {
 TEST(Win32HidBackend, NotificationWindowPassesOnRemovalNoticesOfInterfaces) {
     PipeDevice device;
     Win32HidBackend backend;
-    ASSERT_EQ(backend.Open(device.path), HidOpenResult::Opened);
+    std::unique_ptr<HidHandle> handle;
+    ASSERT_EQ(backend.Open(device.path, handle), HidOpenResult::Opened);
     std::vector<std::string> heard;
     backend.SetRemovalReceiver([&heard](const std::string& path) { heard.push_back(path); });
     HWND window = FindWindowExA(HWND_MESSAGE, nullptr, "HexliftHidNotifications", nullptr);

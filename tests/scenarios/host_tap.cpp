@@ -2,16 +2,16 @@
 
 namespace hexlift::scenario {
 
-HidOpenResult HostTap::Open(const std::string& path) {
+HidOpenResult HostTap::Open(const std::string& path, std::unique_ptr<HidHandle>& handle) {
     {
         // A frame cut off by the previous connection does not run into the next one.
         std::lock_guard lock(mutex);
         decoder = FrameDecoder{};
     }
-    return inner.Open(path);
+    return inner.Open(path, handle);
 }
 
-bool HostTap::Write(const uint8_t (&report)[65]) {
+bool HostTap::Write(HidHandle& handle, const uint8_t (&report)[65]) {
     {
         std::lock_guard lock(mutex);
         decoder.DecodeBytes(report + 1, 64);
@@ -22,7 +22,7 @@ bool HostTap::Write(const uint8_t (&report)[65]) {
                 std::vector<uint8_t>(decoder.rxFrame, decoder.rxFrame + decoder.rxLength - 2)});
         }
     }
-    return inner.Write(report);
+    return inner.Write(handle, report);
 }
 
 std::vector<HostFrame> HostTap::Frames() {

@@ -3,6 +3,7 @@
 // and keeps each frame the host wrote, decoded, with the virtual time of its write. What the host
 // sent is known even while the device is gone and nothing reaches it.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -22,11 +23,11 @@ class HostTap final : public HidBackend {
     HostTap(HidBackend& inner, Clock& clock) : inner(inner), clock(clock) {}
 
     std::vector<HidInterface> Enumerate() override { return inner.Enumerate(); }
-    HidOpenResult Open(const std::string& path) override;
-    void Close() override { inner.Close(); }
-    bool Write(const uint8_t (&report)[65]) override;
-    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override {
-        return inner.Read(data, timeoutMs);
+    HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
+    void Close(std::unique_ptr<HidHandle> handle) override { inner.Close(std::move(handle)); }
+    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override;
+    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override {
+        return inner.Read(handle, data, timeoutMs);
     }
     void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
         inner.SetRemovalReceiver(std::move(receiver));

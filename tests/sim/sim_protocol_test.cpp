@@ -86,7 +86,11 @@ std::array<uint8_t, 65> CommandOneReport(uint8_t reportId, uint8_t padding, uint
 void WriteRaw(SimHost& host, std::array<uint8_t, 65> bytes) {
     uint8_t report[65];
     std::copy(bytes.begin(), bytes.end(), report);
-    host.backend.Write(report);
+    // A handle of its own, beside the device's: HidDevice writes only well-formed reports.
+    std::unique_ptr<HidHandle> raw;
+    ASSERT_EQ(host.backend.Open(host.hid.devicePath, raw), HidOpenResult::Opened);
+    host.backend.Write(*raw, report);
+    host.backend.Close(std::move(raw));
 }
 
 struct ConductCase {

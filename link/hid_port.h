@@ -1,0 +1,45 @@
+#pragma once
+// One open interface of the bootloader and the call in progress on it. The HidDevice and the
+// worker that uses the interface share the port, so that a worker a stop had to leave behind
+// (Linux cannot end a thread from outside) finishes its call on a handle that is still open: a
+// close asked for during a call happens when that call returns, on the thread that made it.
+//
+// One worker at a time makes the calls; a worker left behind makes no call after the one it is
+// in, since the link has fenced it off.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/hid_backend.h"
+
+namespace hexlift {
+
+class HidPort {
+  public:
+    HidPort(HidBackend& backend, std::unique_ptr<HidHandle> handle);
+    ~HidPort();
+    HidPort(const HidPort&) = delete;
+    HidPort& operator=(const HidPort&) = delete;
+
+    // Worker thread. count bytes as 65-byte output reports, the last padded with 0xFF. Gives up
+    // the rest of the frame at the first report that fails: the link retransmits the whole frame
+    // at its deadline, and a stalled endpoint would otherwise stall each report in turn.
+    void WriteReports(const uint8_t* bytes, int count);
+    // Worker thread. 64, or 0 after at most 100 ms (at once once closed).
+    uint16_t ReadReport(uint8_t* dest);
+    // User-interface thread. Closes the handle now, or as the call in progress returns; no call
+    // starts after it.
+    void Close();
+
+  private:
+    HidHandle* BeginCall();
+    void EndCall();
+
+    HidBackend& backend;
+    std::mutex mutex;
+    std::unique_ptr<HidHandle> handle;  // none once closed
+    bool inCall = false;
+    bool closeWanted = false;
+};
+
+}  // namespace hexlift
