@@ -88,19 +88,19 @@ class RunWatch final : public Clock, public HidBackend {
 
     // HidBackend
     std::vector<HidInterface> Enumerate() override { return hid.Enumerate(); }
-    HidOpenResult Open(const std::string& path) override {
+    HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override {
         exchangeStart = 0;  // a jump before the reconnection has no answer
-        return hid.Open(path);
+        return hid.Open(path, handle);
     }
-    void Close() override { hid.Close(); }
-    bool Write(const uint8_t (&report)[65]) override {
+    void Close(std::unique_ptr<HidHandle> handle) override { hid.Close(std::move(handle)); }
+    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override {
         const int64_t now = Now();
         if (int64_t since = pauseEnd.exchange(0)) handOverNs += now - since;
         if (exchangeStart == 0) exchangeStart = now;
-        return hid.Write(report);
+        return hid.Write(handle, report);
     }
-    int Read(uint8_t (&data)[64], uint32_t timeoutMs) override {
-        int result = hid.Read(data, timeoutMs);
+    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override {
+        int result = hid.Read(handle, data, timeoutMs);
         if (result > 0 && exchangeStart != 0) exchangesNs += Now() - exchangeStart.exchange(0);
         return result;
     }

@@ -54,7 +54,10 @@ bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel
         RunUntil(
             frame,
             [&] {
-                if (moment == DemoMoment::End) return frame.Buttons().nextEnabled;
+                if (moment == DemoMoment::End)
+                    return (programming.state == ProgrammingStep::Done ||
+                            programming.state == ProgrammingStep::Failed) &&
+                           frame.Buttons().nextEnabled;
                 int32_t done = 0, total = 0;
                 sheet.link.GetProgress(done, total);
                 return programming.phase == ImageSlot::Bootloader &&

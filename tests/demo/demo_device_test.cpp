@@ -79,9 +79,12 @@ TEST(DemoPort, ANewDeviceReplacesTheOldOneUnderAnOpenHandle) {
     EXPECT_TRUE(port.Write(*handle, report));
 
     port.PutInNewDevice(StartingState::EverythingCurrent);
-    EXPECT_FALSE(port.Write(*handle, report));  // the old device is gone with its handle
+    // The handle stays with the old device, which is gone as with a pulled cable: its calls
+    // fail and its removal is announced.
+    EXPECT_FALSE(port.Write(*handle, report));
     uint8_t data[64];
     EXPECT_EQ(port.Read(*handle, data, 0), -1);
+    EXPECT_EQ(removed, std::vector<std::string>{before[0].path});
     std::vector<HidInterface> after = port.Enumerate();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NE(after[0].path, before[0].path);
@@ -93,7 +96,7 @@ TEST(DemoPort, ANewDeviceReplacesTheOldOneUnderAnOpenHandle) {
     port.Device()->Unplug();
     EXPECT_EQ(port.Read(*handle, data, 0), -1);
     port.Close(std::move(handle));
-    EXPECT_EQ(removed, std::vector<std::string>{after[0].path});
+    EXPECT_EQ(removed, (std::vector<std::string>{before[0].path, after[0].path}));
 }
 
 }  // namespace
