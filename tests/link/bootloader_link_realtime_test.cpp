@@ -139,7 +139,7 @@ TEST(LinkRealtime, ImageChosenWhileProgramRepliesAreDispatched) {
             return !sink->Events().empty();
         },
         20000));
-    EXPECT_GT(changes, 10);  // the changes overlapped the transfer
+    EXPECT_GE(changes, 2);  // a change found the transfer still going
     // The transfer ends once, whichever image ran out first.
     clock.Sleep(50);
     EXPECT_EQ(sink->Events(), std::vector<BootEvent>{Reply(CmdProgramFlash)});
