@@ -330,7 +330,7 @@ void CProgramming::OfferHint(const char* hint) {
 
 void CProgramming::EnterFailed() {
     // The run is over: a device that comes back now has nothing to be identified for.
-    sheet.connectPage.StopReconnecting();
+    sheet.ConnectPage().StopReconnecting();
     UpgradeContext& context = sheet.context;
     context.finishStatusText = kNotSucceeded;
     context.upgradeSucceeded = false;
