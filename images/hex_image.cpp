@@ -79,7 +79,7 @@ bool HexImage::Rewind() {
 
 void HexImage::Parse(FlashImage& flashImage) {
     // Gaps between records count in the CRC as the erased flash they will be on the device.
-    std::memset(flashImage.bytes.data(), 0xFF, flashImage.bytes.size());
+    flashImage.bytes.Erase();
     Rewind();
 
     uint32_t upper = 0;
@@ -105,6 +105,7 @@ void HexImage::Parse(FlashImage& flashImage) {
                 continue;
             }
             std::copy(data, data + n, flashImage.bytes.begin() + (address - kFlashBase));
+            flashImage.bytes.NoteWritten(address - kFlashBase, n);
             low = std::min(low, address);
             high = std::max(high, address + n);
         } else if (type == kRecordSegmentAddress) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "images/flash_buffer.h"
+
 namespace hexlift {
 
 inline constexpr uint32_t kFlashBase = 0x9D000000;  // device address of flashImage's byte 0
@@ -19,7 +21,7 @@ inline constexpr size_t kMaxRecordBytes = 260;  // the longest record Intel HEX 
 // The device's program flash as the images are parsed into it; one per link, shared by its three
 // images (only the parse uses it).
 struct FlashImage {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(kFlashSize, 0xFF);
+    FlashBuffer bytes{kFlashSize};
 };
 
 class HexImage {

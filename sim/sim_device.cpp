@@ -167,9 +167,11 @@ void SimDevice::PowerOn(bool shiftHeld) {
 }
 
 void SimDevice::FactoryProgram(std::string_view hexText) {
-    // HexImage turns the text's lines into raw records; its own parse goes to a scratch image.
+    // HexImage turns the text's lines into raw records; its own parse goes to a scratch image. As
+    // the bootloader's id, so that the parse does not read an info text: in a text that has none,
+    // that would be megabytes of erased flash.
     FlashImage scratch;
-    HexImage image(0, hexText, scratch);
+    HexImage image(161, hexText, scratch);
     image.Rewind();
     std::lock_guard lock(mutex);
     uint64_t now = NowUs();

@@ -53,7 +53,7 @@ class SimFlash {
     const uint8_t* Locate(uint32_t address) const;
     uint8_t* Locate(uint32_t address);
 
-    std::vector<uint8_t> program = std::vector<uint8_t>(kFlashSize, 0xFF);
+    FlashBuffer program{kFlashSize};
     std::vector<uint8_t> boot = std::vector<uint8_t>(kBootFlashSize, 0xFF);
 };
 

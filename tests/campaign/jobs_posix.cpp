@@ -1,5 +1,4 @@
 // Jobs as processes of their own on Linux: fork, one core each, tallies back through a pipe.
-#include <malloc.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,14 +13,6 @@
 
 namespace hexlift::campaign {
 namespace {
-
-// Each rig and wizard allocates a few 5 MiB flash images (the device's flash, the link's scratch
-// image, one per factory programming): kept by the allocator rather than handed back to the
-// system, they are not faulted in anew for every run.
-void KeepLargeBlocksCheap() {
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-}
 
 // The two threads of a rig hand the turn to each other thousands of times a run: on one core a
 // hand-over is a plain switch, across cores it wakes an idle core each time, at twice the cost.
@@ -39,8 +30,10 @@ void PinToOneCore(int job) {
     }
 }
 
+}  // namespace
+
 // Each job in its own process: a rig's scheduler is per process, and so is the sanitizers' work.
-Tally RunForkedJobs(int jobs, const std::function<Tally(int job, int jobs)>& share) {
+Tally RunJobs(int jobs, const std::function<Tally(int job, int jobs)>& share) {
     if (jobs == 1) {
         PinToOneCore(sched_getcpu());
         return share(0, 1);
@@ -79,13 +72,6 @@ Tally RunForkedJobs(int jobs, const std::function<Tally(int job, int jobs)>& sha
         total.Merge(Tally::Parse(text));
     }
     return total;
-}
-
-}  // namespace
-
-Tally RunJobs(int jobs, const std::function<Tally(int job, int jobs)>& share) {
-    KeepLargeBlocksCheap();
-    return RunForkedJobs(jobs, share);
 }
 
 }  // namespace hexlift::campaign

@@ -120,6 +120,20 @@ TEST_F(HexImageTest, EachParseStartsFromErasedFlash) {
     EXPECT_EQ(second.crc, Crc16(expected, sizeof expected));
 }
 
+TEST_F(HexImageTest, AScratchImageThatReusesAnotherOnesMemoryStartsErased) {
+    const uint8_t* first = nullptr;
+    {
+        FlashImage used;
+        first = used.bytes.data();
+        HexImage image(155, HexText({LinearAddress(0x1D00), HexLine(0x8000, 0, {1, 2, 3, 4})}),
+                       used);
+    }
+    FlashImage next;
+    ASSERT_EQ(next.bytes.data(), first);
+    EXPECT_TRUE(
+        std::all_of(next.bytes.begin(), next.bytes.end(), [](uint8_t b) { return b == 0xFF; }));
+}
+
 struct RangeCase {
     const char* name;
     std::string text;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "link/crc16.h"
+#include "sim/sim_flash.h"
 #include "tests/sim/sim_host.h"
 
 namespace hexlift::test {
@@ -42,6 +43,19 @@ TEST(SimProtocol, ProgramPutsRecordsAtTheirDeviceAddressesAndCrcCountsErasedByte
     EXPECT_EQ(*crc,
               (Bytes{4, static_cast<uint8_t>(image.crc), static_cast<uint8_t>(image.crc >> 8)}));
     EXPECT_TRUE(host.Issues().empty());
+}
+
+TEST(SimProtocol, ANewDeviceStartsErasedWhereTheOneBeforeWasProgrammed) {
+    const uint32_t programmed[] = {kFlashBase, kFlashBase + kFlashSize - 4};
+    {
+        SimFlash used;
+        const uint8_t word[] = {1, 2, 3, 4};
+        for (uint32_t address : programmed) used.Program(address, word, sizeof word);
+        used.Program(kBootFlashBase, word, sizeof word);
+    }
+    SimFlash next;
+    for (uint32_t address : programmed) EXPECT_EQ(next.Read(address, 4), Erased(4));
+    EXPECT_EQ(next.Read(kBootFlashBase, 4), Erased(4));
 }
 
 TEST(SimProtocol, TheBootloaderNeverErasesOrOverwritesItself) {
