@@ -3,8 +3,9 @@
 # The reliability campaign under AddressSanitizer and UndefinedBehaviorSanitizer: configures its
 # own build (build-campaign, or $CAMPAIGN_BUILD) without the desktop program, builds the campaign
 # and runs every power-loss point of the full, firmware-only and resume plans and seeds 1..SEEDS,
-# one process per core. Prints the totals per invariant and, for each failure, the command that
-# replays it. Exits non-zero when an invariant failed or a sanitizer stopped a process.
+# one process per core. Prints its progress every 15 s, the totals per invariant at the end and,
+# for each failure, the command that replays it. Exits non-zero when an invariant failed or a
+# sanitizer stopped a process.
 set -euo pipefail
 seeds=${1:-10000}
 root=$(cd "$(dirname "$0")/.." && pwd)

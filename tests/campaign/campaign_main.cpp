@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/campaign/invariants.h"
@@ -78,13 +79,33 @@ void Report(const std::string& what, const std::string& replay,
     std::fflush(stdout);
 }
 
-// The share of the work of job `job` out of `jobs`: every jobs-th seed and point.
-Tally RunShare(const Options& options, int job, int jobs) {
-    Tally tally;
+// The power-loss points of each plan, found by a clean run before the jobs start.
+struct Work {
+    std::vector<std::pair<Plan, std::vector<PowerPoint>>> plans;
+
+    uint64_t Planned(const Options& options) const {
+        uint64_t planned =
+            options.lastSeed >= options.firstSeed ? options.lastSeed - options.firstSeed + 1 : 0;
+        for (const auto& [plan, points] : plans)
+            planned += options.point >= 0 ? size_t(options.point) < points.size() : points.size();
+        return planned;
+    }
+};
+
+Work FindPowerPoints(const Options& options) {
+    Work work;
     for (Plan plan : options.plans) {
         std::vector<std::string> failures;
-        std::vector<PowerPoint> points = PowerPoints(plan, failures);
+        work.plans.emplace_back(plan, PowerPoints(plan, failures));
         Report(std::string("clean run of plan ") + PlanName(plan), "", failures);
+    }
+    return work;
+}
+
+// The share of the work of job `job` out of `jobs`: every jobs-th seed and point.
+Tally RunShare(const Options& options, const Work& work, int job, int jobs, const RunDone& done) {
+    Tally tally;
+    for (const auto& [plan, points] : work.plans) {
         for (size_t k = 0; k < points.size(); ++k) {
             if (options.point >= 0 ? int(k) != options.point : int(k % jobs) != job) continue;
             const std::string what = std::string("power loss, plan ") + PlanName(plan) +
@@ -97,6 +118,7 @@ Tally RunShare(const Options& options, int job, int jobs) {
                 options.self + " --power-loss=" + PlanName(plan) + " --point=" + std::to_string(k),
                 outcome.failures);
             if (outcome.dead) std::printf("UNRECOVERABLE %s\n", what.c_str());
+            done(!outcome.failures.empty() || outcome.dead);
         }
     }
     for (uint64_t seed = options.firstSeed; seed <= options.lastSeed; ++seed) {
@@ -104,6 +126,7 @@ Tally RunShare(const Options& options, int job, int jobs) {
         std::vector<std::string> failures = RunSeed(seed, tally, options.verbose);
         Report("seed " + std::to_string(seed), options.self + " --seed=" + std::to_string(seed),
                failures);
+        done(!failures.empty());
     }
     return tally;
 }
@@ -154,8 +177,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    Tally tally = RunJobs(options.jobs,
-                          [&options](int job, int jobs) { return RunShare(options, job, jobs); });
+    const Work work = FindPowerPoints(options);
+    Progress progress(work.Planned(options));
+    Tally tally = RunJobs(
+        options.jobs,
+        [&](int job, int jobs, const RunDone& done) {
+            return RunShare(options, work, job, jobs, done);
+        },
+        progress);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return PrintTotals(tally, seconds, options.jobs) ? 0 : 1;

@@ -4,9 +4,10 @@
 
 namespace hexlift::campaign {
 
-Tally RunJobs(int jobs, const std::function<Tally(int job, int jobs)>& share) {
+Tally RunJobs(int jobs, const Share& share, Progress& progress) {
+    const RunDone done = [&progress](bool failed) { progress.RunDone(failed); };
     Tally total;
-    for (int job = 0; job < jobs; ++job) total.Merge(share(job, jobs));
+    for (int job = 0; job < jobs; ++job) total.Merge(share(job, jobs, done));
     return total;
 }
 
