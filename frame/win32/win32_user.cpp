@@ -99,8 +99,18 @@ void SendKey(WORD key, bool up) {
     SendInput(1, &input, sizeof input);
 }
 
-bool ClickWindow(HWND window) {
-    if (!window || !IsWindowVisible(window) || !IsWindowEnabled(window)) return false;
+// A user waits until the control is there and enabled before clicking it: a posted button
+// request or a page change may still be on its way when the previous step's check passed.
+bool ClickWindow(const std::function<HWND()>& find) {
+    constexpr uint32_t kReadyMs = 10000;
+    HWND window = nullptr;
+    if (!Win32User::WaitUntil(
+            [&] {
+                window = find();
+                return window && IsWindowVisible(window) && IsWindowEnabled(window);
+            },
+            kReadyMs))
+        return false;
     RECT rect;
     GetWindowRect(window, &rect);
     SendMouse({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, MOUSEEVENTF_LEFTDOWN,
@@ -261,19 +271,19 @@ void Win32User::ClickAt(int x, int y, bool shift) {
 }
 
 bool Win32User::ClickControl(int controlId) {
-    return ClickWindow(PageControl(controlId));
+    return ClickWindow([controlId] { return PageControl(controlId); });
 }
 
 bool Win32User::PressNext() {
-    return ClickWindow(GetDlgItem(Sheet(), kNextId));
+    return ClickWindow([] { return GetDlgItem(Sheet(), kNextId); });
 }
 
 bool Win32User::PressFinish() {
-    return ClickWindow(GetDlgItem(Sheet(), kFinishId));
+    return ClickWindow([] { return GetDlgItem(Sheet(), kFinishId); });
 }
 
 bool Win32User::PressCancel() {
-    return ClickWindow(GetDlgItem(Sheet(), IDCANCEL));
+    return ClickWindow([] { return GetDlgItem(Sheet(), IDCANCEL); });
 }
 
 void Win32User::PressKey(uint16_t virtualKey, bool alt) {
@@ -306,7 +316,7 @@ bool Win32User::WaitForQuestion(ShownQuestion& shown, uint32_t ms) {
 
 bool Win32User::AnswerQuestion(bool yes) {
     HWND box = OwnDialog(L"Exit");
-    return box && ClickWindow(GetDlgItem(box, yes ? IDYES : IDNO));
+    return box && ClickWindow([box, yes] { return GetDlgItem(box, yes ? IDYES : IDNO); });
 }
 
 bool Win32User::SaveScreenshot(const std::string& path) {

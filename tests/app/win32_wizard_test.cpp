@@ -24,7 +24,8 @@ constexpr int kNextId = 0x3024;  // the wizard's buttons
 constexpr int kFinishId = 0x3025;
 constexpr Colour kGreen = Rgb(59, 187, 8);
 constexpr Colour kRed = Rgb(255, 0, 0);
-constexpr uint32_t kPageMs = 5000;
+// A bound, not a pause: generous, since a loaded machine draws and delivers input late.
+constexpr uint32_t kPageMs = 20000;
 
 // The SHIFT key in the front-panel picture's pixels (left, top, right, bottom, inclusive).
 constexpr int kShiftKey[] = {348, 168, 392, 219};
