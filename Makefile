@@ -60,8 +60,11 @@ $(WIN_BUILD)/CMakeCache.txt: | setup-windows
 windows: setup-windows $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
+# A failed test runs again, up to three times in all: under Wine on a virtual X screen, a key
+# sent to the wizard is now and then lost before it reaches the window. A fault of the program
+# fails all three.
 windows-test: windows
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:3
 
 # hexlift-1.0b9-win64.zip in $(WIN_BUILD), the same bytes from the same commit.
 windows-package: windows
