@@ -56,7 +56,7 @@ struct FontSpec {
 
 // A page's own window: its controls by id, its timers by id. Texts are code page 1252 bytes.
 class PageWindow {
-public:
+  public:
     virtual ~PageWindow() = default;
     virtual void SetText(int id, const std::string& text) = 0;
     virtual std::string GetText(int id) = 0;
@@ -79,30 +79,26 @@ public:
 
 // A property page built on its dialog template.
 class WizardPage {
-public:
+  public:
     virtual ~WizardPage() = default;
     virtual const DialogTemplate& Template() const = 0;
     // Once, when the page's window and controls exist, before the first activation.
     virtual void OnInitDialog() {}
     // Each time the page is about to be shown. The result lets it be shown (true).
-    virtual bool OnSetActive() {
-        return true;
-    }
+    virtual bool OnSetActive() { return true; }
     virtual void OnTimer(int /*timerId*/) {}
     // A left click on the page outside any control that takes clicks, in page pixels.
     virtual void OnLButtonDown(int /*x*/, int /*y*/) {}
     // A button control (the check box) was clicked; its state has already changed.
     virtual void OnClicked(int /*controlId*/) {}
     // The text colour of a control as it is drawn; none keeps the platform's colour.
-    virtual std::optional<Colour> ControlColour(int /*controlId*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<Colour> ControlColour(int /*controlId*/) { return std::nullopt; }
 
     PageWindow* window = nullptr;  // set by the frame once the page's window exists
 };
 
 class WizardFrame {
-public:
+  public:
     virtual ~WizardFrame() = default;
     // Pages are shown in the order added; Next moves to the following one.
     virtual void AddPage(WizardPage& page) = 0;

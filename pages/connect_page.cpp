@@ -246,7 +246,7 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
                 break;
             }
             sheet.ProgrammingPage().EnterStep(match ? ProgrammingStep::Done
-                                                  : ProgrammingStep::Failed);
+                                                    : ProgrammingStep::Failed);
             break;
         }
         default:

@@ -20,7 +20,7 @@ Win32PageWindow::Win32PageWindow(HWND dialogWindow, const Binding& binding)
 }
 
 Win32PageWindow::~Win32PageWindow() {
-    for (auto& [spec, font] : fonts) DeleteObject(font);
+    for (auto& [face, font] : fonts) DeleteObject(font);
 }
 
 INT_PTR CALLBACK Win32PageWindow::DialogProc(HWND dialog, UINT message, WPARAM wParam,
@@ -97,18 +97,18 @@ INT_PTR Win32PageWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return FALSE;
 }
 
-HFONT Win32PageWindow::Font(const FontSpec& spec) {
-    HFONT& font = fonts[{spec.face, spec.points}];
-    if (!font) font = CreatePlatformFont(spec, GetDpiForWindow(dialog));
+HFONT Win32PageWindow::Font(const FontSpec& wanted) {
+    HFONT& font = fonts[{wanted.face, wanted.points}];
+    if (!font) font = CreatePlatformFont(wanted, GetDpiForWindow(dialog));
     return font;
 }
 
 void Win32PageWindow::ApplyFonts() {
     // A new DPI: every font is made again at its new pixel height.
-    for (auto& [spec, font] : fonts) DeleteObject(font);
+    for (auto& [face, font] : fonts) DeleteObject(font);
     fonts.clear();
-    for (auto& [id, spec] : controlFonts)
-        SendMessageW(Control(id), WM_SETFONT, WPARAM(Font(spec)), TRUE);
+    for (auto& [id, wanted] : controlFonts)
+        SendMessageW(Control(id), WM_SETFONT, WPARAM(Font(wanted)), TRUE);
 }
 
 void Win32PageWindow::SetText(int id, const std::string& text) {

@@ -48,10 +48,7 @@ TEST(LinkAllocation, NoHeapAllocationPerPassOrFrame) {
     RealClock clock;
     ThreadRunner runner;
     FakeHid device(clock);
-    device.recordSent = false;
-    device.respond = [&device](const uint8_t* message, size_t) {
-        if (message[0] == CmdProgramFlash) device.Reply(CmdProgramFlash);
-    };
+    device.AnswerProgramBatches();
     auto sink = std::make_shared<NullSink>();
     BootloaderLink link(device, clock, runner);
     link.SetCurrentImage(link.firmwareImage);

@@ -119,10 +119,7 @@ TEST(LinkRealtime, ImageChosenWhileProgramRepliesAreDispatched) {
     RealClock clock;
     ThreadRunner runner;
     FakeHid device(clock);
-    device.recordSent = false;
-    device.respond = [&device](const uint8_t* message, size_t) {
-        if (message[0] == CmdProgramFlash) device.Reply(CmdProgramFlash);
-    };
+    device.AnswerProgramBatches();
     auto sink = std::make_shared<RecordingSink>(clock);
     BootloaderLink link(device, clock, runner);
     link.SetCurrentImage(link.firmwareImage);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "link/bootloader_link.h"
 #include "link/frame_codec.h"
 #include "link/hid_device.h"
 #include "platform/clock.h"
@@ -75,6 +76,15 @@ class FakeHid final : public HidBackend {
         if (TakeReport(data)) return 64;
         arrived->Wait(readWaitOverride ? readWaitOverride : timeoutMs);
         return TakeReport(data) ? 64 : 0;
+    }
+
+    // A device that answers each program batch at once and keeps no record of what it was sent,
+    // so that a long transfer costs the test nothing per frame.
+    void AnswerProgramBatches() {
+        recordSent = false;
+        respond = [this](const uint8_t* message, size_t) {
+            if (message[0] == CmdProgramFlash) Reply(CmdProgramFlash);
+        };
     }
 
     // Queues the frame of code + payload, as the device would send it (64-byte reports, padded).
