@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 WIN_BUILD ?= build-windows
 
-.PHONY: all setup configure build run test bench fuzz screenshots demo campaign package format clean \
+.PHONY: all setup configure build run test bench fuzz screenshots demo campaign package format format-check clean \
         setup-windows windows windows-test windows-package windows-screenshots
 
 all: build
@@ -78,8 +78,12 @@ windows-screenshots: windows
 	    $(WIN_BUILD)/screenshots
 	for f in $(WIN_BUILD)/screenshots/*.bmp; do convert "$$f" "$${f%.bmp}.png" && rm "$$f"; done
 
-format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+format: setup
+	tools/check-format.sh --fix
+
+# Fails on a C++ file that clang-format would change; CI runs it.
+format-check: setup
+	tools/check-format.sh
 
 clean:
 	rm -rf $(BUILD) build-*
