@@ -1,7 +1,9 @@
 #include "pages/connect_page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/wizard_sheet.h"
@@ -24,6 +26,21 @@ constexpr uint16_t kIdentifyTimeoutMs = 200;
 // firmware has it written again rather than keep the page waiting.
 constexpr uint16_t kFirmwareCheckAttempts = 4;
 constexpr Colour kConnectedColour = Rgb(59, 187, 8);
+
+// The replies to the programming page's commands, each with the step it passes on to that page
+// after the pause. A CRC reply passes on its step only when the device's CRC is the current
+// image's, and Failed otherwise; while the identification checks the firmware, the CRC reply is
+// the identification's.
+struct StepReply {
+    uint8_t command;
+    ProgrammingStep step;
+};
+constexpr StepReply kStepReplies[] = {
+    {CmdEraseFlash, ProgrammingStep::Programming},
+    {CmdEraseRange, ProgrammingStep::Programming},
+    {CmdProgramFlash, ProgrammingStep::Verifying},
+    {CmdReadCrc, ProgrammingStep::Done},
+};
 
 const DialogTemplate kTemplate{
     108,
@@ -167,100 +184,88 @@ void CConnect::ShowAccessHint(bool denied) {
     accessHintShown = denied;
 }
 
+// The plan is shown (a page already past it stays as it is), and an erase that the programming
+// page held back for the identification goes out.
 void CConnect::IdentificationEnded() {
+    window->KillTimer(kReplyWatchTimer);
+    UpdateConnectState(1);
     identificationPending = false;
     sheet.ProgrammingPage().OnIdentified();
 }
 
 int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t count) {
-    UpgradeContext& context = sheet.context;
-    Clock& clock = sheet.clock;
-    switch (command) {
-        case CmdReadBootInfo: {
-            // A reply too short to hold both version bytes is not an answer; the watch retries.
-            if (count < 2) break;
-            // The replies to retransmissions of a request that this identification has had
-            // answered add nothing. Handled, each would hold the page for its pause and ask for
-            // the info text again: a slow device's burst of them held it for seconds.
-            if (identificationPending && versionAnswered) break;
-            context.bootVersionMajor = int8_t(payload[0]);
-            context.bootVersionMinor = int8_t(payload[1]);
-            char text[16];
-            std::snprintf(text, sizeof text, "%d.%d", context.bootVersionMajor,
-                          context.bootVersionMinor);
-            context.bootVersionText = text;
-            clock.Sleep(kReplyPauseMs);
-            // A late duplicate of an answered CmdReadBootInfo starts no second identification:
-            // its CmdReadFirmwareInfo would displace the step command that follows.
-            if (!identificationPending) break;
-            versionAnswered = true;
-            if (context.bootVersionMajor >= 1 && context.bootVersionMinor >= 1) {
-                sheet.link.SendCommand(CmdReadFirmwareInfo, kIdentifyAttempts, kIdentifyTimeoutMs);
-            } else {
-                window->KillTimer(kReplyWatchTimer);
-                UpdateConnectState(1);
-                IdentificationEnded();
-            }
-            break;
-        }
-        case CmdReadFirmwareInfo: {
-            auto text = reinterpret_cast<const char*>(payload);
-            context.deviceInfoText.assign(text, strnlen(text, count));
-            ApplyInfoTokens(context.deviceInfoText, context.deviceFirmwareVersion,
-                            context.deviceSystem, context.deviceManufacturer);
-            // Only the first answer goes on with the identification, after the pause.
-            if (!identificationPending || firmwareCheckPending) break;
-            clock.Sleep(kReplyPauseMs);
-            // Before the page says that nothing needs doing, the device confirms its firmware.
-            if (connectState == 0 && ChoosePlan(true) == PlanRule::Nothing) {
-                firmwareCheckPending = true;
-                sheet.link.SetCurrentImage(sheet.link.firmwareImage);
-                sheet.link.SendCommand(CmdReadCrc, kFirmwareCheckAttempts, kIdentifyTimeoutMs);
-                break;
-            }
-            window->KillTimer(kReplyWatchTimer);
-            UpdateConnectState(1);
-            IdentificationEnded();
-            break;
-        }
-        case CmdEraseFlash:
-        case CmdEraseRange:
-            clock.Sleep(kReplyPauseMs);
-            sheet.ProgrammingPage().EnterStep(ProgrammingStep::Programming);
-            break;
-        case CmdProgramFlash:
-            clock.Sleep(kReplyPauseMs);
-            sheet.ProgrammingPage().EnterStep(ProgrammingStep::Verifying);
-            break;
-        case CmdReadCrc: {
-            // A reply without both CRC bytes cannot confirm the flash: it counts as a mismatch.
-            bool match = count >= 2 &&
-                         uint16_t(payload[0] | payload[1] << 8) == sheet.link.CurrentImage()->crc;
-            clock.Sleep(kReplyPauseMs);
-            if (firmwareCheckPending) {
-                firmwareCheckPending = false;
-                firmwareConfirmed = match;
-                window->KillTimer(kReplyWatchTimer);
-                UpdateConnectState(1);
-                IdentificationEnded();
-                break;
-            }
-            sheet.ProgrammingPage().EnterStep(match ? ProgrammingStep::Done
-                                                    : ProgrammingStep::Failed);
-            break;
-        }
-        default:
-            break;
+    if (command == CmdReadBootInfo) {
+        OnBootInfo(payload, count);
+        return 1;
     }
+    if (command == CmdReadFirmwareInfo) {
+        OnFirmwareInfo(payload, count);
+        return 1;
+    }
+    const auto reply = std::ranges::find(kStepReplies, command, &StepReply::command);
+    if (reply == std::end(kStepReplies)) return 1;  // a reply to any other command: nothing
+    // A reply without both CRC bytes cannot confirm the flash: it counts as a mismatch.
+    const bool confirmed =
+        command != CmdReadCrc ||
+        (count >= 2 && uint16_t(payload[0] | payload[1] << 8) == sheet.link.CurrentImage()->crc);
+    sheet.clock.Sleep(kReplyPauseMs);
+    if (command == CmdReadCrc && firmwareCheckPending) {
+        firmwareCheckPending = false;
+        firmwareConfirmed = confirmed;
+        IdentificationEnded();
+        return 1;
+    }
+    sheet.ProgrammingPage().EnterStep(confirmed ? reply->step : ProgrammingStep::Failed);
     return 1;
+}
+
+void CConnect::OnBootInfo(const uint8_t* payload, uint16_t count) {
+    // A reply too short to hold both version bytes is not an answer; the watch retries.
+    if (count < 2) return;
+    // The replies to retransmissions of a request that this identification has had answered add
+    // nothing. Handled, each would hold the page for its pause and ask for the info text again: a
+    // slow device's burst of them held it for seconds.
+    if (identificationPending && versionAnswered) return;
+    UpgradeContext& context = sheet.context;
+    context.bootVersionMajor = int8_t(payload[0]);
+    context.bootVersionMinor = int8_t(payload[1]);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d", context.bootVersionMajor, context.bootVersionMinor);
+    context.bootVersionText = text;
+    sheet.clock.Sleep(kReplyPauseMs);
+    // A late duplicate of an answered CmdReadBootInfo starts no second identification: its
+    // CmdReadFirmwareInfo would displace the step command that follows.
+    if (!identificationPending) return;
+    versionAnswered = true;
+    if (context.bootVersionMajor >= 1 && context.bootVersionMinor >= 1)
+        sheet.link.SendCommand(CmdReadFirmwareInfo, kIdentifyAttempts, kIdentifyTimeoutMs);
+    else
+        IdentificationEnded();
+}
+
+void CConnect::OnFirmwareInfo(const uint8_t* payload, uint16_t count) {
+    UpgradeContext& context = sheet.context;
+    auto text = reinterpret_cast<const char*>(payload);
+    context.deviceInfoText.assign(text, strnlen(text, count));
+    ApplyInfoTokens(context.deviceInfoText, context.deviceFirmwareVersion, context.deviceSystem,
+                    context.deviceManufacturer);
+    // Only the first answer goes on with the identification, after the pause.
+    if (!identificationPending || firmwareCheckPending) return;
+    sheet.clock.Sleep(kReplyPauseMs);
+    // Before the page says that nothing needs doing, the device confirms its firmware.
+    if (connectState == 0 && ChoosePlan(true) == PlanRule::Nothing) {
+        firmwareCheckPending = true;
+        sheet.link.SetCurrentImage(sheet.link.firmwareImage);
+        sheet.link.SendCommand(CmdReadCrc, kFirmwareCheckAttempts, kIdentifyTimeoutMs);
+        return;
+    }
+    IdentificationEnded();
 }
 
 int CConnect::OnBootTimeout(uint8_t /*command*/) {
     if (firmwareCheckPending) {
         // Unconfirmed: the plan is to write the firmware.
         firmwareCheckPending = false;
-        window->KillTimer(kReplyWatchTimer);
-        UpdateConnectState(1);
         IdentificationEnded();
         return 0;
     }

@@ -47,6 +47,10 @@ class CConnect final : public WizardPage {
     class Window;  // the link's notifyWindow: posts the link's events to this page
     // Stop, close, open, and when the device is there start the worker and ask for its version.
     bool OpenAndIdentify();
+    // The identification's replies: the version bytes, then the info text.
+    void OnBootInfo(const uint8_t* payload, uint16_t count);
+    void OnFirmwareInfo(const uint8_t* payload, uint16_t count);
+    // Ends the identification with the plan decided and shown.
     void IdentificationEnded();
     enum class PlanRule { Resume, Full, FirmwareOnly, Nothing };
     // The rule that applies to the device in the context, given whether the device's CRC has

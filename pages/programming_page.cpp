@@ -1,5 +1,6 @@
 #include "pages/programming_page.h"
 
+#include <iterator>
 #include <string>
 
 #include "app/wizard_sheet.h"
@@ -31,17 +32,17 @@ const FontSpec kStatusFont{"Arial Bold", 11};
 const FontSpec kCaptionFont{"Arial Bold", 9};
 const FontSpec kResultFont{"Arial Black", 9};
 
-const char* const kSucceeded = "Congratulations!\nThe upgrade was successful.";
-const char* const kRunning =
+constexpr const char* kSucceeded = "Congratulations!\nThe upgrade was successful.";
+constexpr const char* kRunning =
     "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!";
-const char* const kNotSucceeded = "Sorry!\nThe upgrade was not successful.";
-const char* const kEraseHint =
+constexpr const char* kNotSucceeded = "Sorry!\nThe upgrade was not successful.";
+constexpr const char* kEraseHint =
     "The was an error during the erase operation.\nMaybe the R-482-6 was disconnected?\nPlease "
     "try it again.";
-const char* const kProgramHint =
+constexpr const char* kProgramHint =
     "The was an error during the program operation.\nMaybe the R-482-6 was disconnected?\nPlease "
     "try it again.";
-const char* const kVerifyHint =
+constexpr const char* kVerifyHint =
     "The was an error during the verification operation.\nMaybe the R-482-6 was "
     "disconnected?\nPlease try it again.";
 
@@ -61,6 +62,36 @@ const DialogTemplate kTemplate{
         {kVerifyResult, ControlKind::Text, Align::Left, "state", 155, 122, 36, 14},
         {kClosingMessage, ControlKind::Text, Align::Left, "Done info", 31, 160, 259, 19},
     }};
+
+// The steps that send a command, in the order a phase runs them, each with its row of the result
+// column: the row's caption shows when the step begins, its result "OK" when the next one does.
+// A failed step marks its row and every later one, and offers its hint.
+struct StepRow {
+    ProgrammingStep step;
+    int caption;
+    int result;
+    Colour CProgramming::*colour;  // of the result
+    const char* activity;          // ends the status line while the step runs
+    uint8_t command;               // the erase's is the ranged one where the bootloader has it
+    uint16_t timeoutMs;            // per attempt
+    const char* hint;
+};
+constexpr uint16_t kStepAttempts = 2;
+constexpr StepRow kSteps[] = {
+    {ProgrammingStep::Erasing, kEraseCaption, kEraseResult, &CProgramming::eraseResultColour,
+     "Erasing ...", CmdEraseFlash, 10000, kEraseHint},
+    {ProgrammingStep::Programming, kProgramCaption, kProgramResult,
+     &CProgramming::programResultColour, "Programming ...", CmdProgramFlash, 5000, kProgramHint},
+    {ProgrammingStep::Verifying, kVerifyCaption, kVerifyResult, &CProgramming::verifyResultColour,
+     "Verifying ...", CmdReadCrc, 5000, kVerifyHint},
+};
+
+// The row of a step; past the last one for the steps that have none (Idle, Done, Failed).
+size_t RowOf(ProgrammingStep step) {
+    size_t row = 0;
+    while (row < std::size(kSteps) && kSteps[row].step != step) ++row;
+    return row;
+}
 
 const char* PhaseLabel(ImageSlot slot) {
     switch (slot) {
@@ -206,9 +237,9 @@ bool CProgramming::SendErase() {
     if (SelectsRangedErase(sheet.context.bootVersionMajor, sheet.context.bootVersionMinor)) {
         link.eraseStart = eraseStart;
         link.eraseEnd = eraseEnd;
-        link.SendCommand(CmdEraseRange, 2, 10000);
+        link.SendCommand(CmdEraseRange, kStepAttempts, kSteps[0].timeoutMs);
     } else {
-        link.SendCommand(CmdEraseFlash, 2, 10000);
+        link.SendCommand(kSteps[0].command, kStepAttempts, kSteps[0].timeoutMs);
     }
     return true;
 }
@@ -232,57 +263,44 @@ void CProgramming::EnterStep(ProgrammingStep step) {
     window->KillTimer(kProgressTimer);
     window->KillTimer(kWatchdogTimer);
     eraseHeldBack = false;
-    switch (step) {
-        case ProgrammingStep::Erasing: {
-            for (int id : {kEraseCaption, kEraseResult, kProgramCaption, kProgramResult,
-                           kVerifyCaption, kVerifyResult, kClosingMessage})
-                window->Show(id, false);
-            window->Show(kEraseCaption, true);
-            SetStatus("Erasing ...");
-            // After a reconnection the link first carries the device's identification; the erase
-            // waits for it rather than displace it, and the watchdog bounds the wait.
-            bool fits = true;
-            if (sheet.ConnectPage().IdentificationPending())
-                eraseHeldBack = true;
-            else
-                fits = SendErase();
-            StartStepTimers();
-            state = step;
-            if (!fits) EnterStep(ProgrammingStep::Failed);
-            break;
+    if (step == ProgrammingStep::Done) return EnterDone();
+    if (step == ProgrammingStep::Failed) return EnterFailed();
+    const size_t row = RowOf(step);
+    if (row == std::size(kSteps)) return;  // Idle
+    const StepRow& current = kSteps[row];
+    if (row == 0) {
+        // A phase's first step clears the column that the previous phase left.
+        for (const StepRow& each : kSteps) {
+            window->Show(each.caption, false);
+            window->Show(each.result, false);
         }
-        case ProgrammingStep::Programming:
-            window->SetText(kEraseResult, "OK");
-            window->Show(kEraseResult, true);
-            window->Show(kProgramCaption, true);
-            SetStatus("Programming ...");
-            sheet.link.SendCommand(CmdProgramFlash, 2, 5000);
-            StartStepTimers();
-            state = step;
-            break;
-        case ProgrammingStep::Verifying:
-            window->SetText(kProgramResult, "OK");
-            window->Show(kProgramResult, true);
-            window->Show(kVerifyCaption, true);
-            SetStatus("Verifying ...");
-            sheet.link.SendCommand(CmdReadCrc, 2, 5000);
-            StartStepTimers();
-            state = step;
-            break;
-        case ProgrammingStep::Done:
-            EnterDone();
-            break;
-        case ProgrammingStep::Failed:
-            EnterFailed();
-            break;
-        case ProgrammingStep::Idle:
-            break;
+        window->Show(kClosingMessage, false);
+    } else {
+        ShowResultOk(kSteps[row - 1].result);
     }
+    window->Show(current.caption, true);
+    SetStatus(current.activity);
+    bool fits = true;
+    if (step != ProgrammingStep::Erasing)
+        sheet.link.SendCommand(current.command, kStepAttempts, current.timeoutMs);
+    else if (sheet.ConnectPage().IdentificationPending())
+        // After a reconnection the link first carries the device's identification; the erase
+        // waits for it rather than displace it, and the watchdog bounds the wait.
+        eraseHeldBack = true;
+    else
+        fits = SendErase();
+    StartStepTimers();
+    state = step;
+    if (!fits) EnterStep(ProgrammingStep::Failed);
+}
+
+void CProgramming::ShowResultOk(int resultId) {
+    window->SetText(resultId, "OK");
+    window->Show(resultId, true);
 }
 
 void CProgramming::EnterDone() {
-    window->SetText(kVerifyResult, "OK");
-    window->Show(kVerifyResult, true);
+    ShowResultOk(kSteps[std::size(kSteps) - 1].result);
     SetStatus("Done");
     window->SetRange(kProgressBar, 0, 1);
     window->SetPos(kProgressBar, 1);
@@ -334,22 +352,11 @@ void CProgramming::EnterFailed() {
     UpgradeContext& context = sheet.context;
     context.finishStatusText = kNotSucceeded;
     context.upgradeSucceeded = false;
-    // The failed step and every later one are marked.
-    switch (state) {
-        case ProgrammingStep::Erasing:
-            ShowRowResult(kEraseCaption, kEraseResult, eraseResultColour);
-            OfferHint(kEraseHint);
-            [[fallthrough]];
-        case ProgrammingStep::Programming:
-            ShowRowResult(kProgramCaption, kProgramResult, programResultColour);
-            OfferHint(kProgramHint);
-            [[fallthrough]];
-        case ProgrammingStep::Verifying:
-            ShowRowResult(kVerifyCaption, kVerifyResult, verifyResultColour);
-            OfferHint(kVerifyHint);
-            break;
-        default:
-            break;
+    // The failed step and every later one are marked; the hint of the earliest stands.
+    for (size_t row = RowOf(state); row < std::size(kSteps); ++row) {
+        const StepRow& failed = kSteps[row];
+        ShowRowResult(failed.caption, failed.result, this->*failed.colour);
+        OfferHint(failed.hint);
     }
     window->SetText(
         kClosingMessage,

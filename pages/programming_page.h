@@ -43,6 +43,7 @@ class CProgramming final : public WizardPage {
     bool SendErase();
     void EnterDone();
     void EnterFailed();
+    void ShowResultOk(int resultId);
     void ShowRowResult(int captionId, int resultId, Colour& colour);
     void OfferHint(const char* hint);
     std::string StatusPrefix() const;
