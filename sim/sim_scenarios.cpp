@@ -1,9 +1,7 @@
 #include "sim/sim_scenarios.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "images/hex_image.h"
+#include "sim/hex_writer.h"
 
 namespace hexlift {
 
@@ -11,43 +9,12 @@ namespace {
 
 constexpr const char* kOlderFirmwareInfo = "System=R482 Version=1.3_150320 Manufacturer=Quenzel";
 
-void AppendRecord(std::string& out, uint8_t type, uint16_t offset, const uint8_t* data, size_t n) {
-    uint8_t sum = uint8_t(n) + uint8_t(offset >> 8) + uint8_t(offset) + type;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, ":%02X%04X%02X", unsigned(n), offset, type);
-    out += buffer;
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(buffer, sizeof buffer, "%02X", data[i]);
-        out += buffer;
-        sum += data[i];
-    }
-    std::snprintf(buffer, sizeof buffer, "%02X\r\n", uint8_t(-sum));
-    out += buffer;
-}
-
 }  // namespace
-
-std::string HexText(uint32_t address, const std::vector<uint8_t>& bytes) {
-    std::string text;
-    uint32_t upper = ~0u;
-    for (size_t i = 0; i < bytes.size(); i += 16) {
-        uint32_t at = address + uint32_t(i);
-        if (at >> 16 != upper) {
-            upper = at >> 16;
-            uint8_t data[2] = {uint8_t(upper >> 8), uint8_t(upper)};
-            AppendRecord(text, 4, 0, data, 2);
-        }
-        AppendRecord(text, 0, uint16_t(at), bytes.data() + i,
-                     std::min<size_t>(16, bytes.size() - i));
-    }
-    AppendRecord(text, 1, 0, nullptr, 0);
-    return text;
-}
 
 std::string ApplicationWithInfo(const std::string& infoText) {
     std::vector<uint8_t> bytes(infoText.begin(), infoText.end());
     bytes.resize((bytes.size() / 16 + 1) * 16, 0);
-    return HexText(0x1D008000, bytes);
+    return HexText({{0x1D008000, bytes}});
 }
 
 std::string EmbeddedText(uint32_t resourceId) {

@@ -10,9 +10,6 @@
 
 namespace hexlift {
 
-// An Intel HEX text (CR LF, extended linear address records, 16-byte data records, EOF record)
-// holding bytes at a physical address.
-std::string HexText(uint32_t address, const std::vector<uint8_t>& bytes);
 // An application image whose only content is its info text at 0x1D008000.
 std::string ApplicationWithInfo(const std::string& infoText);
 std::string EmbeddedText(uint32_t resourceId);

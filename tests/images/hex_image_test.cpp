@@ -5,17 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
-#include "hex_line.h"
 #include "link/crc16.h"
+#include "sim/hex_writer.h"
 
 namespace hexlift {
 namespace {
 
-using test::HexLine;
-using test::HexText;
-using test::LinearAddress;
+// Lines joined with CR LF, each one ended, as the images carried are.
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
 
 class HexImageTest : public testing::Test {
   protected:
@@ -97,8 +102,8 @@ TEST_F(HexImageTest, LinesAreCountedUpToTheTextsEnd) {
 
 TEST_F(HexImageTest, RecordsLandAtTheirDeviceAddressAndGapsCountAsErased) {
     const std::string text =
-        HexText({LinearAddress(0x1D00), HexLine(0x7180, 0, {0x11, 0x22, 0x33, 0x44}),
-                 HexLine(0x7188, 0, {0x55, 0x66, 0x77, 0x88}), HexLine(0x0000, 1, {})});
+        Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x7180, {0x11, 0x22, 0x33, 0x44}),
+               HexRecordLine(0, 0x7188, {0x55, 0x66, 0x77, 0x88}), HexRecordLine(1, 0x0000, {})});
     HexImage image(155, text, flash);
     EXPECT_EQ(image.startAddress, 0x9D007180u);
     EXPECT_EQ(image.length, 12u);
@@ -111,10 +116,11 @@ TEST_F(HexImageTest, RecordsLandAtTheirDeviceAddressAndGapsCountAsErased) {
 
 TEST_F(HexImageTest, EachParseStartsFromErasedFlash) {
     HexImage first(
-        155, HexText({LinearAddress(0x1D00), HexLine(0x0000, 0, {1, 2, 3, 4, 5, 6, 7, 8})}), flash);
+        155, Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x0000, {1, 2, 3, 4, 5, 6, 7, 8})}),
+        flash);
     HexImage second(155,
-                    HexText({LinearAddress(0x1D00), HexLine(0x0000, 0, {1, 2, 3, 4}),
-                             HexLine(0x0008, 0, {9, 9, 9, 9})}),
+                    Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x0000, {1, 2, 3, 4}),
+                           HexRecordLine(0, 0x0008, {9, 9, 9, 9})}),
                     flash);
     const uint8_t expected[] = {1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9};
     EXPECT_EQ(second.crc, Crc16(expected, sizeof expected));
@@ -125,8 +131,8 @@ TEST_F(HexImageTest, AScratchImageThatReusesAnotherOnesMemoryStartsErased) {
     {
         FlashImage used;
         first = used.bytes.data();
-        HexImage image(155, HexText({LinearAddress(0x1D00), HexLine(0x8000, 0, {1, 2, 3, 4})}),
-                       used);
+        HexImage image(
+            155, Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x8000, {1, 2, 3, 4})}), used);
     }
     FlashImage next;
     ASSERT_EQ(next.bytes.data(), first);
@@ -157,53 +163,57 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, RangeTest,
     testing::Values(
         RangeCase{"StartRoundsDown",
-                  HexText({LinearAddress(0x1D00), HexLine(0x0182, 0, {1, 2}),
-                           HexLine(0x6C54, 0, {1, 2, 3, 4})}),
+                  Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x0182, {1, 2}),
+                         HexRecordLine(0, 0x6C54, {1, 2, 3, 4})}),
                   0x9D000180, 0x6AD8},
         // The end's remainder modulo 4 is added once, not rounded up.
         RangeCase{"EndRemainderAdded",
-                  HexText({LinearAddress(0x1D00), HexLine(0x0180, 0, {1, 2, 3, 4}),
-                           HexLine(0x6C56, 0, {1, 2, 3, 4})}),
+                  Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x0180, {1, 2, 3, 4}),
+                         HexRecordLine(0, 0x6C56, {1, 2, 3, 4})}),
                   0x9D000180, 0x6ADC},
         RangeCase{"RecordsInAnyOrder",
-                  HexText({LinearAddress(0x1D01), HexLine(0x0000, 0, {1, 2, 3, 4}),
-                           LinearAddress(0x1D00), HexLine(0x8000, 0, {5, 6, 7, 8})}),
+                  Lines({LinearAddressLine(0x1D01), HexRecordLine(0, 0x0000, {1, 2, 3, 4}),
+                         LinearAddressLine(0x1D00), HexRecordLine(0, 0x8000, {5, 6, 7, 8})}),
                   0x9D008000, 0x8004},
         RangeCase{"BootFlashIsLeftOut",
-                  HexText({LinearAddress(0x1FC0), HexLine(0x0BF0, 0, std::vector<uint8_t>(16, 0))}),
+                  Lines({LinearAddressLine(0x1FC0),
+                         HexRecordLine(0, 0x0BF0, std::vector<uint8_t>(16, 0))}),
                   0, 0},
         // A segment address replaces the linear one; 0x10000 lies below program flash.
         RangeCase{"SegmentAddress",
-                  HexText({LinearAddress(0x1D00), HexLine(0, 0x02, {0x10, 0x00}),
-                           HexLine(0x0000, 0, {1, 2, 3, 4})}),
+                  Lines({LinearAddressLine(0x1D00), HexRecordLine(0x02, 0, {0x10, 0x00}),
+                         HexRecordLine(0, 0x0000, {1, 2, 3, 4})}),
                   0, 0},
         RangeCase{"OtherTypesResetTheUpperAddress",
-                  HexText({LinearAddress(0x1D00), HexLine(0, 0x05, {0, 0, 0, 0}),
-                           HexLine(0x0000, 0, {1, 2, 3, 4})}),
+                  Lines({LinearAddressLine(0x1D00), HexRecordLine(0x05, 0, {0, 0, 0, 0}),
+                         HexRecordLine(0, 0x0000, {1, 2, 3, 4})}),
                   0, 0},
         RangeCase{"BelowProgramFlash",
-                  HexText({LinearAddress(0x0000), HexLine(0x0000, 0, {1, 2, 3, 4})}), 0, 0},
+                  Lines({LinearAddressLine(0x0000), HexRecordLine(0, 0x0000, {1, 2, 3, 4})}), 0, 0},
         RangeCase{"ReachingPastProgramFlash",
-                  HexText({LinearAddress(0x1D4F), HexLine(0xFFF8, 0, std::vector<uint8_t>(16, 0))}),
+                  Lines({LinearAddressLine(0x1D4F),
+                         HexRecordLine(0, 0xFFF8, std::vector<uint8_t>(16, 0))}),
                   0, 0},
         RangeCase{"AboveProgramFlash",
-                  HexText({LinearAddress(0x1D50), HexLine(0x0000, 0, {1, 2, 3, 4})}), 0, 0},
+                  Lines({LinearAddressLine(0x1D50), HexRecordLine(0, 0x0000, {1, 2, 3, 4})}), 0, 0},
         // The range stops at the end of program flash even with an end remainder.
         RangeCase{"EndRemainderAtTheLastByte",
-                  HexText({LinearAddress(0x1D4F), HexLine(0xFFFC, 0, {1, 2, 3})}), 0x9D4FFFFC, 4},
+                  Lines({LinearAddressLine(0x1D4F), HexRecordLine(0, 0xFFFC, {1, 2, 3})}),
+                  0x9D4FFFFC, 4},
         // Fewer data bytes than the record's count says.
-        RangeCase{"ShortRecord", HexText({LinearAddress(0x1D00), ":10000000AB"}), 0, 0},
-        RangeCase{"NoRecords", HexText({":00000001FF"}), 0, 0},
+        RangeCase{"ShortRecord", Lines({LinearAddressLine(0x1D00), ":10000000AB"}), 0, 0},
+        RangeCase{"NoRecords", Lines({":00000001FF"}), 0, 0},
         // A line that is no record ends the parse: what follows stays out.
         RangeCase{"BlankLineEndsTheParse",
-                  HexText({LinearAddress(0x1D00), HexLine(0x0100, 0, {1, 2, 3, 4}), "",
-                           HexLine(0x0200, 0, {1, 2, 3, 4})}),
+                  Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x0100, {1, 2, 3, 4}), "",
+                         HexRecordLine(0, 0x0200, {1, 2, 3, 4})}),
                   0x9D000100, 4}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(HexImageTest, ABlankLineEndsStreamingAndRewindStartsAgain) {
-    HexImage image(155, HexText({HexLine(0x0100, 0, {1, 2, 3, 4}), "", HexLine(0x0200, 0, {5})}),
-                   flash);
+    HexImage image(
+        155, Lines({HexRecordLine(0, 0x0100, {1, 2, 3, 4}), "", HexRecordLine(0, 0x0200, {5})}),
+        flash);
     EXPECT_EQ(image.lineCount, 3u);
     ASSERT_TRUE(image.Rewind());
     EXPECT_EQ(ReadAll(image).size(), 9u);
@@ -218,7 +228,7 @@ TEST_F(HexImageTest, InfoTextIsReadFromItsAddressExceptForTheBootloader) {
     std::vector<uint8_t> data(info.begin(), info.end());
     data.push_back(0);
     data.push_back('!');
-    const std::string text = HexText({LinearAddress(0x1D00), HexLine(0x8000, 0, data)});
+    const std::string text = Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x8000, data)});
 
     HexImage firmware(155, text, flash);
     EXPECT_EQ(firmware.infoText, info);
@@ -232,7 +242,8 @@ TEST_F(HexImageTest, InfoTextIsReadFromItsAddressExceptForTheBootloader) {
     EXPECT_EQ(bootloader.system, "");
     EXPECT_EQ(bootloader.manufacturer, "");
 
-    HexImage noText(157, HexText({LinearAddress(0x1D00), HexLine(0x8000, 0, {0, 1, 2, 3})}), flash);
+    HexImage noText(157, Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x8000, {0, 1, 2, 3})}),
+                    flash);
     EXPECT_EQ(noText.infoText, "");
     EXPECT_EQ(noText.version, "");
 }

@@ -64,7 +64,7 @@ TEST_F(ProgramTest, WholeImageGoesOutInBatchesOfElevenThenOneReply) {
     AnswerBatches();
     for (const BatchCase& c : cases) {
         SCOPED_TRACE(c.lines);
-        UseImage(HexText(c.lines));
+        UseImage(HexTextOfLines(c.lines));
         size_t framesBefore = device.SentCount();
         size_t eventsBefore = sink->Events().size();
         progress.clear();
@@ -94,7 +94,7 @@ TEST_F(ProgramTest, WholeImageGoesOutInBatchesOfElevenThenOneReply) {
 }
 
 TEST_F(ProgramTest, RecordsGoOutUnchangedAndInOrder) {
-    UseImage(HexText(30, 16, 0x10));  // every data byte needs escaping
+    UseImage(HexTextOfLines(30, 16, 0x10));  // every data byte needs escaping
     Connect();
     AnswerBatches();
     ASSERT_TRUE(link.SendCommand(CmdProgramFlash, 2, 5000));
@@ -106,7 +106,7 @@ TEST_F(ProgramTest, AddressRecordsOpenTheirBatch) {
     // Sent again after a lost reply, a batch must mean what it meant the first time: the device
     // applies each record with the address of the last address record it received.
     std::vector<std::string> lines;
-    std::string all = HexText(18);  // address record, 16 data records, end of file
+    std::string all = HexTextOfLines(18);  // address record, 16 data records, end of file
     for (size_t at = 0; at < all.size(); at = all.find('\n', at) + 1)
         lines.push_back(all.substr(at, all.find('\n', at) + 1 - at));
     auto data = [&](int from, int to) {
@@ -134,7 +134,7 @@ TEST_F(ProgramTest, AddressRecordsOpenTheirBatch) {
 }
 
 TEST_F(ProgramTest, NewTransferStartsFromTheFirstRecord) {
-    UseImage(HexText(30));
+    UseImage(HexTextOfLines(30));
     Connect();
     int batches = 0;
     device.respond = [&](const uint8_t* message, size_t) {
@@ -153,7 +153,7 @@ TEST_F(ProgramTest, NewTransferStartsFromTheFirstRecord) {
 }
 
 TEST_F(ProgramTest, LateReplyAfterTheTimeOutGoesOnWithTheTransfer) {
-    UseImage(HexText(30));
+    UseImage(HexTextOfLines(30));
     Connect();
     int batches = 0;
     device.respond = [&](const uint8_t* message, size_t) {
@@ -183,7 +183,7 @@ TEST_F(ProgramTest, EmptyImageIsRefused) {
 }
 
 TEST_F(ProgramTest, BlankLineEndsTheTransfer) {
-    std::string text = HexText(5);
+    std::string text = HexTextOfLines(5);
     text.insert(text.find('\n') + 1, "\r\n");  // after the first record
     UseImage(text);
     Connect();
@@ -214,7 +214,7 @@ TEST_F(ProgramTest, LongRecordsAreCutIntoBatchesThatFitTheFrameBuffer) {
     AnswerBatches();
     for (const LongRecordCase& c : cases) {
         SCOPED_TRACE(c.dataBytes);
-        UseImage(HexText(25, c.dataBytes, c.fill));
+        UseImage(HexTextOfLines(25, c.dataBytes, c.fill));
         size_t framesBefore = device.SentCount();
         ASSERT_TRUE(link.SendCommand(CmdProgramFlash, 2, 5000));
         scheduler.RunFor(5000);

@@ -2,13 +2,13 @@
 // The link on the deterministic scheduler with the scripted device, and small Intel HEX texts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "link/bootloader_link.h"
 #include "platform/sim/sim_scheduler.h"
+#include "sim/hex_writer.h"
 #include "tests/link/fake_hid.h"
 #include "tests/link/recording_sink.h"
 
@@ -36,26 +36,14 @@ class RecordingRunner final : public WorkerRunner {
 // An Intel HEX text of `lines` records: the extended linear address of program flash, data
 // records of dataBytes bytes each (all `fill`, or counting up when fill is negative) at
 // consecutive addresses, and the end-of-file record. One line is the end-of-file record alone.
-inline std::string HexText(int lines, int dataBytes = 16, int fill = -1) {
-    if (lines <= 1) return ":00000001FF\r\n";
-    std::string text = ":020000041D00DD\r\n";
-    char byte[3];
+inline std::string HexTextOfLines(int lines, int dataBytes = 16, int fill = -1) {
+    std::string text = lines <= 1 ? "" : LinearAddressLine(0x1D00) + "\r\n";
     for (int r = 0; r < lines - 2; ++r) {
-        unsigned address = 0x1000 + unsigned(r * dataBytes);
-        std::vector<uint8_t> bytes = {uint8_t(dataBytes), uint8_t(address >> 8), uint8_t(address),
-                                      0};
-        for (int i = 0; i < dataBytes; ++i) bytes.push_back(uint8_t(fill < 0 ? r + i : fill));
-        uint8_t sum = 0;
-        for (uint8_t b : bytes) sum = uint8_t(sum + b);
-        bytes.push_back(uint8_t(-sum));
-        text += ':';
-        for (uint8_t b : bytes) {
-            std::snprintf(byte, sizeof byte, "%02X", b);
-            text += byte;
-        }
-        text += "\r\n";
+        std::vector<uint8_t> data;
+        for (int i = 0; i < dataBytes; ++i) data.push_back(uint8_t(fill < 0 ? r + i : fill));
+        text += HexRecordLine(0x00, uint16_t(0x1000 + r * dataBytes), data) + "\r\n";
     }
-    return text + ":00000001FF\r\n";
+    return text + kEndOfFileLine + "\r\n";
 }
 
 // The records that a program message carries after its code byte.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "sim/hex_writer.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::scenario {
@@ -63,7 +64,7 @@ const Failure kFailures[] = {
     {"CrcMismatch", nullptr,
      Once([](Rig& rig) { return rig.sheet->programmingPage.state == ProgrammingStep::Verifying; },
           [](Rig& rig) {
-              rig.device.FactoryProgram(HexText(0x1D007180, {0, 0, 0, 0}));
+              rig.device.FactoryProgram(HexText({{0x1D007180, {0, 0, 0, 0}}}));
           }),
      Row::Ok, Row::Ok, Row::Failed, kVerifyHint, "(Firmware): Error", 3000, 15000},
     {"ProgramStillRunningAtWatchdog",

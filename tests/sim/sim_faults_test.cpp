@@ -85,7 +85,7 @@ TEST(SimFaults, UsbPacingAndFlashTimesDecideWhenTheReplyIsReadable) {
     EXPECT_EQ(host.device.BusyTime().workUs, 18500u);
 
     // A batch arrives one millisecond per report after it was begun.
-    Bytes batch = Message(3, std::vector<Bytes>(11, Record(0x04, 0, {0x1D, 0x00})));
+    Bytes batch = Message(3, std::vector<Bytes>(11, HexRecordBytes(0x04, 0, {0x1D, 0x00})));
     const size_t messageBytes = batch.size();
     batch.resize(messageBytes + 2);
     uint8_t frame[kFrameBufferSize];

@@ -1,7 +1,6 @@
 #pragma once
 // A bare host for simulator tests: the product's HidDevice and frame codec over the simulated
 // backend, driven by hand on the scheduler's user-interface timeline (no worker, no link).
-#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,60 +10,13 @@
 #include "link/frame_codec.h"
 #include "link/hid_device.h"
 #include "platform/sim/sim_scheduler.h"
+#include "sim/hex_writer.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 
 namespace hexlift::test {
 
 using Bytes = std::vector<uint8_t>;
-
-// A block of bytes at a physical address as the HEX texts give it (0x1D... program flash).
-struct HexBlock {
-    uint32_t address;
-    Bytes bytes;
-};
-
-// One Intel HEX record as raw bytes, checksum included.
-inline Bytes Record(uint8_t type, uint16_t offset, const Bytes& data) {
-    Bytes record{static_cast<uint8_t>(data.size()), static_cast<uint8_t>(offset >> 8),
-                 static_cast<uint8_t>(offset), type};
-    record.insert(record.end(), data.begin(), data.end());
-    uint8_t sum = 0;
-    for (uint8_t b : record) sum += b;
-    record.push_back(static_cast<uint8_t>(0x100 - sum));
-    return record;
-}
-
-inline std::string HexRecordLine(uint8_t type, uint16_t offset, const Bytes& data) {
-    std::string line = ":";
-    char pair[3];
-    for (uint8_t b : Record(type, offset, data)) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
-        line += pair;
-    }
-    return line + "\r\n";
-}
-
-// Intel HEX text with records of up to 16 bytes that never cross a 16-byte boundary.
-inline std::string HexText(const std::vector<HexBlock>& blocks) {
-    std::string text;
-    uint32_t upper = 0xFFFFFFFF;
-    for (const HexBlock& block : blocks) {
-        for (size_t i = 0; i < block.bytes.size();) {
-            uint32_t address = block.address + static_cast<uint32_t>(i);
-            size_t count = std::min<size_t>(16 - address % 16, block.bytes.size() - i);
-            if (address >> 16 != upper) {
-                upper = address >> 16;
-                text += HexRecordLine(
-                    0x04, 0, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)});
-            }
-            text += HexRecordLine(0x00, static_cast<uint16_t>(address),
-                                  Bytes(block.bytes.begin() + i, block.bytes.begin() + i + count));
-            i += count;
-        }
-    }
-    return text + ":00000001FF\r\n";
-}
 
 inline Bytes Pattern(size_t count, uint8_t seed) {
     Bytes bytes(count);

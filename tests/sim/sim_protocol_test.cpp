@@ -73,8 +73,9 @@ TEST(SimProtocol, TheBootloaderNeverErasesOrOverwritesItself) {
     EXPECT_EQ(host.device.ReadFlash(0x9D000180, 100), Pattern(100, 0x11));
     // Records for the bootloader's program flash are refused; a type 02 record sets the upper
     // address to segment × 16, which with bit 31 lies outside flash.
-    EXPECT_EQ(host.Exchange(Message(3, {Record(0x04, 0, {0x1D, 0x00}), Record(0x00, 0x0180, {0xAA}),
-                                        Record(0x02, 0, {0x10, 0x00}), Record(0x00, 0, {0xBB})})),
+    EXPECT_EQ(host.Exchange(Message(
+                  3, {HexRecordBytes(0x04, 0, {0x1D, 0x00}), HexRecordBytes(0x00, 0x0180, {0xAA}),
+                      HexRecordBytes(0x02, 0, {0x10, 0x00}), HexRecordBytes(0x00, 0, {0xBB})})),
               Bytes{3});
     EXPECT_EQ(host.device.ReadFlash(0x9D000180, 1), Pattern(1, 0x11));
 
@@ -114,8 +115,8 @@ struct ConductCase {
 };
 
 TEST(SimProtocol, ConductChecksRecordWhatTheHostDidWrong) {
-    const Bytes record = Record(0x00, 0x7180, {1, 2, 3, 4});
-    const Bytes upper = Record(0x04, 0, {0x1D, 0x00});
+    const Bytes record = HexRecordBytes(0x00, 0x7180, {1, 2, 3, 4});
+    const Bytes upper = HexRecordBytes(0x04, 0, {0x1D, 0x00});
     const std::vector<ConductCase> cases = {
         {"report ID", [](SimHost& h) { WriteRaw(h, CommandOneReport(0x01, 0xFF, 0x10)); },
          ConductIssue::BadReportId},
