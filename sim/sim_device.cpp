@@ -251,6 +251,14 @@ SimBusyTime SimDevice::BusyTime() {
     return busy;
 }
 
+uint32_t SimDevice::WorkLeftMs() {
+    std::lock_guard lock(mutex);
+    const uint64_t now = NowUs();
+    Advance(now);
+    return busyUntilUs > now ? static_cast<uint32_t>((busyUntilUs - now + kUsPerMs - 1) / kUsPerMs)
+                             : 0;
+}
+
 // ---- the host side
 
 std::optional<SimPresence> SimDevice::Presence() {

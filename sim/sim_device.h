@@ -163,6 +163,9 @@ class SimDevice {
     // The model's time summed: on the bus, every report each way; at work, the handling and flash
     // work of every command received. No host can finish the same exchanges sooner.
     SimBusyTime BusyTime();
+    // How long the device still works on the commands it has received, 0 when it rests: what
+    // comes at the end of that work (the reply, or a scripted power cut) has not happened yet.
+    uint32_t WorkLeftMs();
 
     // The host side (the simulated HID backend). Write and Read fail (false, -1) once the
     // instance they name has gone; Read returns 0 when timeoutMs pass without a report.

@@ -100,6 +100,21 @@ SimMode PowerOnWithShift(scenario::Rig& rig) {
     return rig.device.Mode();
 }
 
+SimMode Heal(scenario::Rig& rig, std::vector<uint64_t>& scheduled) {
+    for (uint64_t id : scheduled) rig.loop.Cancel(id);
+    scheduled.clear();
+    // The host may give up on a command that the device is still carrying out; a power cut at
+    // the end of that work belongs to the failed run. Looked at sooner, the device would seem
+    // healed and then go dark under the next run.
+    rig.loop.RunFor(rig.device.WorkLeftMs());
+    rig.device.ClearFaults();
+    rig.device.SetSilent(false);
+    rig.device.Plug();
+    rig.loop.RunUntil([&] { return rig.device.Enumerated(); }, kMaxReenumerateMs + 100);
+    if (!rig.device.Enumerated()) return PowerOnWithShift(rig);
+    return rig.device.Mode();
+}
+
 const char* ModeName(SimMode mode) {
     switch (mode) {
         case SimMode::Off:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/scenarios/scenario_rig.h"
 
@@ -69,6 +70,11 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks);
 // enumerate and returns what runs.
 SimMode PowerOnWithShift(scenario::Rig& rig);
 const char* ModeName(SimMode mode);
+
+// Puts the device right again after a failed run, as far as the user can: the events in
+// `scheduled` (the run's unplugged and silent windows) are cancelled, the faults are gone, the
+// cable is in, and a device that shows nothing is powered on with SHIFT held. Returns what runs.
+SimMode Heal(scenario::Rig& rig, std::vector<uint64_t>& scheduled);
 
 // What the device received from `since` on, for a replay's output: codes with their times,
 // runs of program batches folded.

@@ -133,19 +133,6 @@ const char* FaultName(FaultKind kind) {
     return "?";
 }
 
-// Puts the device right again, as far as the user can: the faults are gone, the cable is in,
-// and a device that shows nothing is powered on with SHIFT held.
-SimMode Heal(scenario::Rig& rig, std::vector<uint64_t>& scheduled) {
-    for (uint64_t id : scheduled) rig.loop.Cancel(id);
-    scheduled.clear();
-    rig.device.ClearFaults();
-    rig.device.SetSilent(false);
-    rig.device.Plug();
-    rig.loop.RunUntil([&] { return rig.device.Enumerated(); }, kMaxReenumerateMs + 100);
-    if (!rig.device.Enumerated()) return PowerOnWithShift(rig);
-    return rig.device.Mode();
-}
-
 }  // namespace
 
 uint32_t Scenario::ConnectBoundMs(bool rerun) const {
