@@ -79,8 +79,8 @@ void ProgramFirmware(benchmark::State& state, const SimTiming& timing) {
     auto replies = std::make_shared<ReplyWait>();
     BootloaderLink link(backend, clock, runner);
     link.SetCurrentImage(link.firmwareImage);
-    link.eraseStart = 0x9D007000;
-    link.eraseEnd = 0x9D01FFFF;
+    link.eraseStart = kEraseStart;
+    link.eraseEnd = kEraseEnd;
     link.hid.OpenDevice({});
     link.notifyWindow = replies;
     link.StartWorker();

@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kBootloaderResourceId = 161;
 constexpr std::string_view kBootloaderVersion = "1.2";  // the bootloader image holds no info text
-constexpr uint32_t kPhysicalToDevice = 0x80000000;
 constexpr uint8_t kRecordData = 0x00;
 constexpr uint8_t kRecordSegmentAddress = 0x02;
 constexpr uint8_t kRecordLinearAddress = 0x04;

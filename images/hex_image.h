@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "images/flash_buffer.h"
+#include "link/device_facts.h"
 
 namespace hexlift {
 
-inline constexpr uint32_t kFlashBase = 0x9D000000;  // device address of flashImage's byte 0
-inline constexpr uint32_t kFlashSize = 0x500000;    // 5 MiB of program flash
-inline constexpr uint32_t kBootFlashBase = 0x9FC00000;
-inline constexpr uint32_t kInfoTextAddress = 0x9D008000;
 inline constexpr size_t kMaxRecordBytes = 260;  // the longest record Intel HEX allows
 
-// The device's program flash as the images are parsed into it; one per link, shared by its three
-// images (only the parse uses it).
+// The device's program flash as the images are parsed into it (byte 0 at kFlashBase); one per link,
+// shared by its three images (only the parse uses it).
 struct FlashImage {
     FlashBuffer bytes{kFlashSize};
 };

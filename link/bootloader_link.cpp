@@ -8,12 +8,9 @@ namespace hexlift {
 
 namespace {
 
-constexpr int kRecordsPerBatch = 11;
 // A frame is SOH, the escaped message, the escaped CRC (at worst four bytes) and EOT; a program
 // batch stops growing before its escaped message would pass this, so the frame always fits.
 constexpr size_t kMaxEscapedMessage = kFrameBufferSize - 2 - 4;
-constexpr uint16_t kJumpAttempts = 1;
-constexpr uint16_t kJumpTimeoutMs = 10;
 constexpr uint8_t kRecordExtendedSegmentAddress = 0x02;
 constexpr uint8_t kRecordExtendedLinearAddress = 0x04;
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "images/hex_image.h"
+#include "link/device_facts.h"
 #include "link/frame_codec.h"
 #include "link/hid_device.h"
 #include "platform/clock.h"
@@ -16,17 +17,6 @@
 #include "platform/worker_runner.h"
 
 namespace hexlift {
-
-enum Command : uint8_t {
-    CmdReadBootInfo = 1,
-    CmdEraseFlash = 2,
-    CmdProgramFlash = 3,
-    CmdReadCrc = 4,
-    CmdJumpToApp = 5,
-    CmdReadFirmwareInfo = 6,
-    CmdEraseRangeAlt = 10,
-    CmdEraseRange = 11,
-};
 
 inline constexpr uint32_t WM_USER = 0x0400;
 inline constexpr uint32_t WM_BOOT_REPLY = WM_USER + 1;

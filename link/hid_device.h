@@ -1,19 +1,18 @@
 #pragma once
-// The bootloader's HID interface (vendor 0x04D8, product 0x003C): found among the interfaces
-// present, opened, and used for 64-byte reports. Moves bytes only; knows nothing of frames.
+// The bootloader's HID interface (its USB identity in link/device_facts.h): found among the
+// interfaces present, opened, and used for 64-byte reports. Moves bytes only; knows nothing of
+// frames.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "link/device_facts.h"
 #include "link/hid_port.h"
 #include "platform/hid_backend.h"
 
 namespace hexlift {
-
-inline constexpr uint16_t kBootloaderVendorId = 0x04D8;
-inline constexpr uint16_t kBootloaderProductId = 0x003C;
 
 // Stands for the window registered for device-interface notifications. Called on whichever
 // thread notices the removal; the receiver posts it on to the user-interface thread.

@@ -1,17 +1,13 @@
 #include "pages/finish_page.h"
 
 #include "app/wizard_sheet.h"
+#include "link/device_facts.h"
 
 namespace hexlift {
 
 namespace {
 
 enum ControlId { kVerdictLabel = 1023, kHintLabel = 1024 };
-
-// The link sends this command once, with no time-out event and no reply awaited, whatever the
-// numbers asked for.
-constexpr uint16_t kJumpAttempts = 1;
-constexpr uint16_t kJumpTimeoutMs = 10;
 
 const DialogTemplate kTemplate{
     110,

@@ -307,13 +307,13 @@ void CProgramming::EnterDone() {
     BootloaderLink& link = sheet.link;
     switch (phase) {
         case ImageSlot::Agent:
-            link.SendCommand(CmdJumpToApp, 1, 10);
+            link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs);
             SelectPhase(ImageSlot::Bootloader);
             window->SetTimer(kNextPhaseTimer, kNextPhaseMs);
             phaseChangePending = true;
             break;
         case ImageSlot::Bootloader:
-            link.SendCommand(CmdJumpToApp, 1, 10);
+            link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs);
             sheet.clock.Sleep(kBootloaderStartMs);
             SelectPhase(ImageSlot::Firmware);
             window->SetTimer(kNextPhaseTimer, kNextPhaseMs);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/frame.h"
+#include "link/device_facts.h"
 #include "pages/programming_step.h"
 
 namespace hexlift {
@@ -33,8 +34,8 @@ class CProgramming final : public WizardPage {
     Colour eraseResultColour;
     Colour programResultColour;
     Colour verifyResultColour;
-    uint32_t eraseStart = 0x9D007000;
-    uint32_t eraseEnd = 0x9D01FFFF;
+    uint32_t eraseStart = kEraseStart;
+    uint32_t eraseEnd = kEraseEnd;
     uint32_t phaseNumber = 0;
     uint32_t phaseCount = 0;
 

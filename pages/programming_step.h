@@ -16,11 +16,4 @@ enum class ProgrammingStep : int32_t {
 // The image a programming phase writes.
 enum class ImageSlot : int32_t { None = 0, Agent = 1, Bootloader = 2, Firmware = 3 };
 
-// The version bytes of a bootloader that erases the application area by range (command 11).
-// Anything else gets the whole-flash erase (command 2); the agent must, since that is how it
-// erases the old bootloader.
-inline bool SelectsRangedErase(int8_t major, int8_t minor) {
-    return major >= 1 && major <= 98 && minor >= 1;
-}
-
 }  // namespace hexlift

@@ -4,13 +4,25 @@
 #include <cstdio>
 #include <numeric>
 
-#include "link/bootloader_link.h"
+#include "images/hex_image.h"
 #include "sim/sim_device.h"
 
 namespace hexlift {
 
 namespace {
 
+// The command codes and the batch limit are the simulated device's own, not the program's
+// (link/device_facts.h), so that a program that gets one wrong is caught.
+enum SimCommandCode : uint8_t {
+    kReadBootInfo = 1,
+    kEraseFlash = 2,
+    kProgramFlash = 3,
+    kReadCrc = 4,
+    kJumpToApp = 5,
+    kReadFirmwareInfo = 6,
+    kEraseRangeAlt = 10,
+    kEraseRange = 11,
+};
 constexpr size_t kMaxRecordsPerBatch = 11;
 constexpr uint32_t kAddressBit31 = 0x80000000;
 
@@ -54,7 +66,7 @@ void SimDevice::ReceiveCommand(uint64_t atUs, std::vector<uint8_t> message) {
 
     const uint64_t begin = std::max(atUs, busyUntilUs);
     uint64_t t = begin + timing.commandUs;
-    if (code == CmdJumpToApp) {
+    if (code == kJumpToApp) {
         if (!payload.empty()) Note(ConductIssue::BadMessage, atUs, "jump with a payload");
         Schedule(t, [this, hit](uint64_t at) { Jump(at, hit); });
         busyUntilUs = t;
@@ -96,7 +108,7 @@ std::optional<SimDevice::Command> SimDevice::BuildCommand(uint64_t atUs, uint8_t
         return payload.size() > bytes;
     };
     switch (code) {
-        case CmdReadBootInfo:
+        case kReadBootInfo:
             expect(0);
             verifying = false;
             return Command{{}, [this]() -> std::optional<std::vector<uint8_t>> {
@@ -104,15 +116,15 @@ std::optional<SimDevice::Command> SimDevice::BuildCommand(uint64_t atUs, uint8_t
                                    mode == SimMode::Agent ? agentVersion : bootVersion;
                                return std::vector<uint8_t>{v[0], v[1]};
                            }};
-        case CmdEraseFlash:
+        case kEraseFlash:
             expect(0);
             return BuildErase(atUs, {}, true);
-        case CmdProgramFlash:
+        case kProgramFlash:
             return BuildProgram(atUs, payload);
-        case CmdReadCrc:
+        case kReadCrc:
             if (!expect(10)) return std::nullopt;
             return BuildCrc(atUs, payload);
-        case CmdReadFirmwareInfo:
+        case kReadFirmwareInfo:
             expect(0);
             return Command{{}, [this]() -> std::optional<std::vector<uint8_t>> {
                                std::string info = flash.InfoText();
@@ -120,8 +132,8 @@ std::optional<SimDevice::Command> SimDevice::BuildCommand(uint64_t atUs, uint8_t
                                bytes.push_back(0);
                                return bytes;
                            }};
-        case CmdEraseRangeAlt:
-        case CmdEraseRange: {
+        case kEraseRangeAlt:
+        case kEraseRange: {
             if (!expect(8)) return std::nullopt;
             uint32_t start = Le32(payload, 0), end = Le32(payload, 4);
             if (end < start) {
@@ -245,7 +257,7 @@ void SimDevice::ApplyRecord(const uint8_t* record, uint32_t& upper, bool factory
                          (mode == SimMode::Agent && area == FlashArea::Application);
         // Every image carries a few boot-flash words (the configuration words among them); the
         // bootloader keeps its own and passes over them without complaint.
-        if (own && mode == SimMode::Bootloader && address >= kBootFlashBase) return;
+        if (own && mode == SimMode::Bootloader && address >= kSimBootFlashBase) return;
         if (own || area == FlashArea::None) {
             Note(ConductIssue::WriteOutsideArea, atUs, Hex(address));
             return;
@@ -262,7 +274,7 @@ void SimDevice::ApplyRecord(const uint8_t* record, uint32_t& upper, bool factory
         appComplete = false;
         ++appWrites;
     }
-    if (!factory && address < kBootFlashBase) {
+    if (!factory && address < kSimBootFlashBase) {
         programmedLow = std::min(programmedLow, range.begin);
         programmedHigh = std::max(programmedHigh, range.end);
     }

@@ -21,10 +21,10 @@ FlashArea AreaOf(const AddressRange& range) {
 }
 
 const uint8_t* SimFlash::Locate(uint32_t address) const {
-    if (address >= kFlashBase && address - kFlashBase < kFlashSize)
-        return &program[address - kFlashBase];
-    if (address >= kBootFlashBase && address - kBootFlashBase < kBootFlashSize)
-        return &boot[address - kBootFlashBase];
+    if (address >= kSimFlashBase && address - kSimFlashBase < kSimFlashSize)
+        return &program[address - kSimFlashBase];
+    if (address >= kSimBootFlashBase && address - kSimBootFlashBase < kSimBootFlashSize)
+        return &boot[address - kSimBootFlashBase];
     return nullptr;
 }
 
@@ -34,7 +34,7 @@ uint8_t* SimFlash::Locate(uint32_t address) {
 
 void SimFlash::Erase(const AddressRange& range) {
     for (const AddressRange& flash :
-         {AddressRange{kFlashBase, kFlashBase + kFlashSize}, kBootFlashRange}) {
+         {AddressRange{kSimFlashBase, kSimFlashBase + kSimFlashSize}, kBootFlashRange}) {
         AddressRange part = Intersect(range, flash);
         if (part.Empty()) continue;
         uint8_t* first = Locate(static_cast<uint32_t>(part.begin));
@@ -64,7 +64,7 @@ std::vector<uint8_t> SimFlash::Read(uint32_t start, uint32_t length) const {
 }
 
 std::string SimFlash::InfoText() const {
-    const uint8_t* text = Locate(kInfoTextAddress);
+    const uint8_t* text = Locate(kSimInfoTextAddress);
     std::string info;
     while (info.size() < kMaxInfoTextBytes && text[info.size()] != 0 && text[info.size()] != 0xFF)
         info.push_back(static_cast<char>(text[info.size()]));

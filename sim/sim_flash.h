@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "images/hex_image.h"
+#include "images/flash_buffer.h"
 
 namespace hexlift {
 
+// The memory map is the simulated device's own, not the program's (link/device_facts.h), so that
+// a program that gets an address wrong is caught.
+inline constexpr uint32_t kSimFlashBase = 0x9D000000;
+inline constexpr uint32_t kSimFlashSize = 0x500000;
 // Boot flash: start-up code, ending with the configuration words at 0x9FC00BF0.
-inline constexpr uint32_t kBootFlashSize = 0xC00;
+inline constexpr uint32_t kSimBootFlashBase = 0x9FC00000;
+inline constexpr uint32_t kSimBootFlashSize = 0xC00;
+inline constexpr uint32_t kSimInfoTextAddress = 0x9D008000;
 inline constexpr uint32_t kFlashPageSize = 0x1000;  // the erase granularity of both flashes
 // The bootloader keeps program flash below this address (and all of boot flash) for itself;
 // applications (the firmware, the agent) start here.
@@ -28,9 +34,9 @@ struct AddressRange {
 enum class FlashArea { None, Bootloader, Application };
 
 // The bootloader's area: program flash below the application area, and all of boot flash.
-inline const AddressRange kBootloaderProgramRange{kFlashBase, kApplicationAreaStart};
-inline const AddressRange kBootFlashRange{kBootFlashBase, kBootFlashBase + kBootFlashSize};
-inline const AddressRange kApplicationRange{kApplicationAreaStart, kFlashBase + kFlashSize};
+inline const AddressRange kBootloaderProgramRange{kSimFlashBase, kApplicationAreaStart};
+inline const AddressRange kBootFlashRange{kSimBootFlashBase, kSimBootFlashBase + kSimBootFlashSize};
+inline const AddressRange kApplicationRange{kApplicationAreaStart, kSimFlashBase + kSimFlashSize};
 
 AddressRange Intersect(const AddressRange& a, const AddressRange& b);
 // The area that holds all of range, or None when it lies (partly) outside flash or spans areas.
@@ -53,8 +59,8 @@ class SimFlash {
     const uint8_t* Locate(uint32_t address) const;
     uint8_t* Locate(uint32_t address);
 
-    FlashBuffer program{kFlashSize};
-    std::vector<uint8_t> boot = std::vector<uint8_t>(kBootFlashSize, 0xFF);
+    FlashBuffer program{kSimFlashSize};
+    std::vector<uint8_t> boot = std::vector<uint8_t>(kSimBootFlashSize, 0xFF);
 };
 
 }  // namespace hexlift

@@ -95,8 +95,8 @@ TEST(LinkOnSimulatorFaults, FirmwareIsProgrammedAndVerifiedThroughFaultyReplies)
 TEST_F(LinkOnSimulator, BatchAnsweredAfterItsTimeOutGoesOnWithTheTransfer) {
     Connect();
     link.SetCurrentImage(link.agentImage);
-    link.eraseStart = 0x9D007000;
-    link.eraseEnd = 0x9D01FFFF;
+    link.eraseStart = kEraseStart;
+    link.eraseEnd = kEraseEnd;
     ASSERT_TRUE(Exchange(link, *sink, Wait(), CmdEraseRange, 2, 10000, nullptr));
     // The first batch's reply comes only after both attempts have run out.
     device.AddFault({FaultKind::DelayReply, CmdProgramFlash, 1, 6000});

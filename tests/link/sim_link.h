@@ -42,8 +42,8 @@ inline bool Exchange(BootloaderLink& link, RecordingSink& sink, const WaitFor& w
 inline bool WriteImage(BootloaderLink& link, RecordingSink& sink, const WaitFor& waitFor,
                        HexImage& image) {
     link.SetCurrentImage(image);
-    link.eraseStart = 0x9D007000;
-    link.eraseEnd = 0x9D01FFFF;
+    link.eraseStart = kEraseStart;
+    link.eraseEnd = kEraseEnd;
     BootEvent crc;
     return Exchange(link, sink, waitFor, CmdEraseRange, 2, 10000, nullptr) &&
            Exchange(link, sink, waitFor, CmdProgramFlash, 2, 5000, nullptr) &&
