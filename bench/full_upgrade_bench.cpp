@@ -34,6 +34,7 @@
 
 #include "app/hexlift_sheet.h"
 #include "frame/headless/headless_frame.h"
+#include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/real_ui_loop.h"
 #include "platform/real/thread_runner.h"
@@ -44,7 +45,6 @@
 namespace hexlift {
 namespace {
 
-constexpr int kInformationCheckBox = 1004;
 constexpr uint32_t kReplyPauseMs = 500;
 constexpr uint32_t kWorkerStopMs = 1000;
 constexpr uint32_t kBootloaderStartMs = 3000;
@@ -147,7 +147,7 @@ Run FullUpgrade() {
 
     frame.Start();
     frame.PressNext();
-    frame.Click(kInformationCheckBox);
+    frame.Click(ids::information::kConfirmCheck);
     Run run;
     const SimBusyTime busyBefore = device.BusyTime();
     const auto start = std::chrono::steady_clock::now();

@@ -5,12 +5,12 @@
 #include <functional>
 
 #include "frame/qt/screenshot.h"
+#include "pages/control_ids.h"
 
 namespace hexlift {
 
 namespace {
 
-constexpr int kInformationCheckBox = 1004;
 constexpr uint32_t kSliceMs = 20;
 constexpr int kGap = 16;
 const QColor kDesktop(0x3A, 0x6E, 0xA5);
@@ -40,7 +40,7 @@ bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel
     frame.ProcessEvents(150);
     frame.PressNext();
     frame.ProcessEvents(150);
-    frame.ClickControl(kInformationCheckBox);
+    frame.ClickControl(ids::information::kConfirmCheck);
     frame.ProcessEvents(150);
     frame.PressNext();
     frame.ProcessEvents(150);

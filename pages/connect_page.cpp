@@ -9,13 +9,14 @@
 #include "app/wizard_sheet.h"
 #include "images/hex_image.h"
 #include "pages/connect_texts.h"
+#include "pages/control_ids.h"
 #include "pages/programming_page.h"
 
 namespace hexlift {
 
 namespace {
 
-enum ControlId { kStatusLabel = 1007, kInfoLabel = 1009, kProgressBar = 1013 };
+using namespace ids::connect;
 enum TimerId { kPollTimer = 1, kReplyWatchTimer = 2, kReconnectTimer = 3 };
 constexpr uint32_t kPollMs = 500;
 constexpr uint32_t kReplyWatchMs = 3000;
@@ -43,7 +44,7 @@ constexpr StepReply kStepReplies[] = {
 };
 
 const DialogTemplate kTemplate{
-    108,
+    kDialog,
     "R-482-6 Firmware Upgrader - Connect",
     320,
     200,

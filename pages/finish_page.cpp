@@ -2,15 +2,16 @@
 
 #include "app/wizard_sheet.h"
 #include "link/device_facts.h"
+#include "pages/control_ids.h"
 
 namespace hexlift {
 
 namespace {
 
-enum ControlId { kVerdictLabel = 1023, kHintLabel = 1024 };
+using namespace ids::finish;
 
 const DialogTemplate kTemplate{
-    110,
+    kDialog,
     "R-482-6 Firmware Upgrader - Finished",
     320,
     200,

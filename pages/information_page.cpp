@@ -1,12 +1,13 @@
 #include "pages/information_page.h"
 
 #include "app/wizard_sheet.h"
+#include "pages/control_ids.h"
 
 namespace hexlift {
 
 namespace {
 
-enum ControlId { kConfirmCheck = 1004, kInstructionsLabel = 1005, kWarningLabel = 1008 };
+using namespace ids::information;
 
 // „ and “ are the code page's bytes 0x84 and 0x93.
 constexpr const char* kInstructions =
@@ -25,7 +26,7 @@ constexpr const char* kWarning =
 constexpr Colour kWarningColour = Rgb(255, 0, 0);
 
 const DialogTemplate kTemplate{
-    107,
+    kDialog,
     "R-482-6 Firmware Upgrader - Information",
     320,
     200,

@@ -5,22 +5,13 @@
 
 #include "app/wizard_sheet.h"
 #include "pages/connect_page.h"
+#include "pages/control_ids.h"
 
 namespace hexlift {
 
 namespace {
 
-enum ControlId {
-    kStatus = 1014,
-    kProgressBar = 1000,
-    kEraseCaption = 1015,
-    kEraseResult = 1018,
-    kProgramCaption = 1017,
-    kProgramResult = 1019,
-    kVerifyCaption = 1016,
-    kVerifyResult = 1020,
-    kClosingMessage = 1022,
-};
+using namespace ids::programming;
 enum TimerId { kWatchdogTimer = 1, kProgressTimer = 2, kNextPhaseTimer = 3 };
 constexpr uint32_t kWatchdogMs = 30000;
 constexpr uint32_t kProgressMs = 300;
@@ -47,7 +38,7 @@ constexpr const char* kVerifyHint =
     "disconnected?\nPlease try it again.";
 
 const DialogTemplate kTemplate{
-    109,
+    kDialog,
     "R-482-6 Firmware Upgrader - Programming",
     320,
     200,

@@ -1,18 +1,13 @@
 #include "pages/welcome_page.h"
 
 #include "app/wizard_sheet.h"
+#include "pages/control_ids.h"
 
 namespace hexlift {
 
 namespace {
 
-enum ControlId {
-    kPicture = 1001,
-    kVersionLine = 1002,
-    kTitle = 1003,
-    kCreditLine = 1010,
-    kCreditLink = 1027,
-};
+using namespace ids::welcome;
 
 // The credit: the project's README, where the package installs it beside the copyright notice.
 constexpr const char* kCreditText = "Help:\nHexlift firmware upgrader";
@@ -23,7 +18,7 @@ constexpr const char* kPictureDescription =
     "Front panel of the R-482-6; the SHIFT key is at the bottom right";
 
 const DialogTemplate kTemplate{
-    102,
+    kDialog,
     "R-482-6 Firmware Upgrader",
     321,
     216,

@@ -17,6 +17,7 @@
 
 #include "app/hexlift_sheet.h"
 #include "frame/qt/qt_frame.h"
+#include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "sim/sim_hid_backend.h"
@@ -78,7 +79,6 @@ struct Session {
     CHexliftSheet sheet{{hid, clock, runner, frame}};
 };
 
-constexpr int kInformationCheckBox = 1004;
 constexpr int kExpertSpotX = 418;
 constexpr int kExpertSpotY = 255;
 
@@ -87,7 +87,7 @@ void Session::ToConnectPage() {
     Settle();
     frame.PressNext();
     Settle();
-    frame.ClickControl(kInformationCheckBox);
+    frame.ClickControl(ids::information::kConfirmCheck);
     Settle();
     frame.PressNext();
     Settle();
@@ -116,7 +116,7 @@ bool Information(Session& s) {
     s.Settle();
     s.frame.PressNext();
     s.Settle();
-    s.frame.ClickControl(kInformationCheckBox);
+    s.frame.ClickControl(ids::information::kConfirmCheck);
     return s.Save("information");
 }
 

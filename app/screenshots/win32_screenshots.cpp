@@ -8,6 +8,7 @@
 #include "app/hexlift_sheet.h"
 #include "frame/win32/win32_frame.h"
 #include "frame/win32/win32_user.h"
+#include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "sim/sim_hid_backend.h"
@@ -16,10 +17,6 @@
 namespace hexlift {
 namespace {
 
-constexpr int kCheckBox = 1004;
-constexpr int kVersionLine = 1002;
-constexpr int kStatus = 1007;
-constexpr int kProgramStatus = 1014;
 constexpr uint32_t kPageMs = 10000;
 constexpr uint32_t kRepaintMs = 300;
 
@@ -45,16 +42,19 @@ struct Session {
     }
     // Welcome, information (box ticked, saved when asked), connect page.
     bool ToConnectPage(Win32User& me, bool save) {
-        if (!Next(me) || !Win32User::WaitUntil([&] { return me.Text(kCheckBox) != ""; }, kPageMs))
+        if (!Next(me) ||
+            !Win32User::WaitUntil([&] { return me.Text(ids::information::kConfirmCheck) != ""; },
+                                  kPageMs))
             return false;
-        if (!me.ClickControl(kCheckBox)) return false;
+        if (!me.ClickControl(ids::information::kConfirmCheck)) return false;
         if (save) Save(me, "information");
         return Next(me);
     }
     bool Connected(Win32User& me) {
         return Win32User::WaitUntil(
             [&] {
-                return me.Text(kStatus) == "Perfect! Your R-482-6 is now successfully connected." &&
+                return me.Text(ids::connect::kStatusLabel) ==
+                           "Perfect! Your R-482-6 is now successfully connected." &&
                        me.Buttons().nextEnabled;
             },
             kPageMs);
@@ -86,7 +86,8 @@ struct Session {
 };
 
 bool WaitForStatus(Win32User& me, const std::string& prefix, uint32_t ms) {
-    return Win32User::WaitUntil([&] { return me.Text(kProgramStatus).rfind(prefix, 0) == 0; }, ms);
+    return Win32User::WaitUntil(
+        [&] { return me.Text(ids::programming::kStatus).rfind(prefix, 0) == 0; }, ms);
 }
 
 // A full upgrade from the welcome page to the finish page, the device plugged in late and
@@ -96,7 +97,8 @@ bool FullUpgrade(Session& s, Win32User& me) {
     s.Save(me, "welcome");
     me.ClickAt(418, 255, true);
     if (!Win32User::WaitUntil(
-            [&] { return me.Text(kVersionLine).find("EXPERT") != std::string::npos; }, kPageMs))
+            [&] { return me.Text(ids::welcome::kVersionLine).find("EXPERT") != std::string::npos; },
+            kPageMs))
         return false;
     s.Save(me, "welcome-expert");
     me.ClickAt(418, 255, true);

@@ -4,6 +4,7 @@
 
 #include "app/hexlift_app.h"
 #include "frame/headless/headless_frame.h"
+#include "pages/control_ids.h"
 #include "platform/sim/sim_scheduler.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
@@ -60,7 +61,7 @@ TEST(HexliftApp, CancelConfirmedWhileConnectedEndsTheRunAndStopsTheWorkerLast) {
     CHexliftApp app({hid, loop, loop, frame}, [&] {
         frame.Start();
         frame.PressNext();
-        frame.Click(1004);
+        frame.Click(ids::information::kConfirmCheck);
         frame.PressNext();
         loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 10000);
         workersWhileConnected = loop.LiveWorkers();

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "pages/control_ids.h"
 #include "qt_upgrade_fixture.h"
 
 namespace hexlift {
@@ -78,7 +79,7 @@ using testing::Contains;
 using testing::IsSupersetOf;
 using testing::Not;
 
-constexpr int kConnect = 108, kConnectStatus = 1007;
+constexpr int kConnect = 108, kConnectStatus = ids::connect::kStatusLabel;
 
 const Node kBack{QAccessible::Button, "< Back"};
 const Node kNext{QAccessible::Button, "Next >"};
@@ -108,14 +109,14 @@ TEST_F(AccessibilityTest, EveryPageOfAFirmwareUpgrade) {
                            "will be informed when the update is finished.\n\nTo exit the "
                            "bootloader mode after the upgrade simply power-off and "
                            "power-on your R-482-6."}}));
-    ASSERT_TRUE(frame.ClickControl(1004));
+    ASSERT_TRUE(frame.ClickControl(ids::information::kConfirmCheck));
 
     // Connect: the status line is one item whose name follows the status.
     device.Unplug();
     ASSERT_TRUE(Next());
     frame.ProcessEvents(600);
-    QAccessibleInterface* status =
-        QAccessible::queryAccessibleInterface(Control(kConnect, kConnectStatus));
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(
+        Control(ids::connect::kDialog, ids::connect::kStatusLabel));
     EXPECT_EQ(Name(status), "Connecting the R-482-6");
     EXPECT_THAT(Tree("R-482-6 Firmware Upgrader - Connect"),
                 Contains(Node{QAccessible::StaticText, "Connecting the R-482-6"}));

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "pages/control_ids.h"
 #include "qt_upgrade_fixture.h"
 
 namespace hexlift {
@@ -54,9 +55,6 @@ class KeyboardTest : public QtUpgradeTest {
     std::string asked;
 };
 
-constexpr int kWelcome = 102, kInformation = 107;
-constexpr int kConfirmCheck = 1004, kCreditLink = 1027;
-
 TEST_F(KeyboardTest, WholeUpgradeWithKeysOnly) {
     Prepare(StartingState::OldBootloader);
     Start();
@@ -66,13 +64,13 @@ TEST_F(KeyboardTest, WholeUpgradeWithKeysOnly) {
     Press(Qt::Key_Tab);
     EXPECT_EQ(Focus(), Button("cancel"));
     Press(Qt::Key_Tab);
-    EXPECT_EQ(Focus(), Control(kWelcome, kCreditLink));
+    EXPECT_EQ(Focus(), Control(ids::welcome::kDialog, ids::welcome::kCreditLink));
     Press(Qt::Key_Tab);
     EXPECT_EQ(Focus(), Button("next"));
     ASSERT_TRUE(NextByMnemonic("R-482-6 Firmware Upgrader - Information"));
 
     // Information: the check box has the focus and Next waits for it; Escape asks first.
-    QWidget* check = Control(kInformation, kConfirmCheck);
+    QWidget* check = Control(ids::information::kDialog, ids::information::kConfirmCheck);
     EXPECT_EQ(Focus(), check);
     EXPECT_FALSE(NextByMnemonic("R-482-6 Firmware Upgrader - Connect", 500));
     EscapeAnsweredNo();
@@ -123,7 +121,7 @@ TEST_F(KeyboardTest, ReturnPressesTheFocusedButtonElseTheDefault) {
     Press(Qt::Key_Return);  // Next is not enabled yet
     EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader - Information");
     Press(Qt::Key_Space);
-    ASSERT_EQ(Focus(), Control(kInformation, kConfirmCheck));
+    ASSERT_EQ(Focus(), Control(ids::information::kDialog, ids::information::kConfirmCheck));
     Press(Qt::Key_Return);
     EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader - Connect");
 }

@@ -12,6 +12,7 @@
 
 #include "app/hexlift_sheet.h"
 #include "frame/qt/qt_frame.h"
+#include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "sim/sim_hid_backend.h"
@@ -84,7 +85,8 @@ TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
     EXPECT_FALSE(next->isEnabled());
     QWidget* information = Find<QWidget>("page107");
     ASSERT_NE(information, nullptr);
-    auto* box = information->findChild<QCheckBox*>("control1004");
+    auto* box = information->findChild<QCheckBox*>(
+        QString("control%1").arg(ids::information::kConfirmCheck));
     ASSERT_NE(box, nullptr);
     ClickInWindow(box, {6, box->height() / 2});
     EXPECT_TRUE(box->isChecked());

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "app/hexlift_sheet.h"
+#include "pages/control_ids.h"
 #include "tests/pages/page_fixture.h"
 
 namespace hexlift {
@@ -77,7 +78,8 @@ TEST_F(SheetTest, PagesInWizardOrderWithTheirCaptionsAndNeverBackOrHelp) {
         {&sheet.programmingPage, "R-482-6 Firmware Upgrader - Programming"},
         {&sheet.finishPage, "R-482-6 Firmware Upgrader - Finished"},
     };
-    const int dialogs[] = {102, 107, 108, 109, 110};
+    const int dialogs[] = {ids::welcome::kDialog, ids::information::kDialog, ids::connect::kDialog,
+                           ids::programming::kDialog, ids::finish::kDialog};
     for (size_t i = 0; i < std::size(order); ++i) {
         EXPECT_EQ(order[i].first->Template().caption, order[i].second);
         EXPECT_EQ(order[i].first->Template().id, dialogs[i]);
@@ -87,13 +89,15 @@ TEST_F(SheetTest, PagesInWizardOrderWithTheirCaptionsAndNeverBackOrHelp) {
     EXPECT_FALSE(frame.Buttons().backEnabled || frame.Buttons().helpShown);
     frame.PressNext();
     EXPECT_EQ(frame.Caption(), order[1].second);
-    frame.Click(1004);
+    frame.Click(ids::information::kConfirmCheck);
     EXPECT_FALSE(frame.Buttons().backEnabled || frame.Buttons().helpShown);
     frame.PressNext();
     EXPECT_EQ(frame.Caption(), order[2].second);
     ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 10000));
     EXPECT_FALSE(frame.Buttons().backEnabled || frame.Buttons().helpShown);
-    EXPECT_EQ(frame.Activations(), (std::vector<int>{102, 107, 108}));
+    EXPECT_EQ(frame.Activations(),
+              (std::vector<int>{ids::welcome::kDialog, ids::information::kDialog,
+                                ids::connect::kDialog}));
 }
 
 TEST_F(SheetTest, CancelAnsweredNoChangesNothingOnAnyPage) {
@@ -107,7 +111,7 @@ TEST_F(SheetTest, CancelAnsweredNoChangesNothingOnAnyPage) {
     };
     cancelNo();
     frame.PressNext();
-    frame.Click(1004);
+    frame.Click(ids::information::kConfirmCheck);
     cancelNo();
     frame.Activate(sheet.finishPage);
     cancelNo();

@@ -8,6 +8,7 @@
 #include "app/hexlift_sheet.h"
 #include "frame/win32/win32_frame.h"
 #include "frame/win32/win32_user.h"
+#include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "sim/sim_hid_backend.h"
@@ -67,9 +68,9 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
                                     ", BTL: " + sheet.link.BootloaderImageVersion() + ")";
     Run([&] {
         // Welcome: Next only, no Back, no Help; the versions carried.
-        ASSERT_TRUE(WaitForText(1002, versionLine));
+        ASSERT_TRUE(WaitForText(ids::welcome::kVersionLine, versionLine));
         EXPECT_EQ(me.Title(), "R-482-6 Firmware Upgrader");
-        EXPECT_EQ(me.Text(1003), "Firmware Upgrader for Quenzel R-482-6");
+        EXPECT_EQ(me.Text(ids::welcome::kTitle), "Firmware Upgrader for Quenzel R-482-6");
         ASSERT_TRUE(WaitForNext());
         WizardButtonState buttons = me.Buttons();
         EXPECT_FALSE(buttons.backEnabled);
@@ -79,7 +80,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
 
         // The expert spot lies on the picture's SHIFT key, and only Shift and a click on it
         // toggle the expert mode.
-        std::vector<int> picture = me.ControlRect(1001);
+        std::vector<int> picture = me.ControlRect(ids::welcome::kPicture);
         ASSERT_EQ(picture.size(), 4u);
         const int edge = 1;
         EXPECT_GE(414 - picture[0] - edge, kShiftKey[0]);
@@ -88,12 +89,13 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         EXPECT_LE(267 - picture[1] - edge, kShiftKey[3]);
         me.ClickAt(418, 255, false);
         me.ClickAt(418, 255, true);
-        EXPECT_TRUE(WaitForText(1002, versionLine + "\nEXPERT MODE"));
+        EXPECT_TRUE(WaitForText(ids::welcome::kVersionLine, versionLine + "\nEXPERT MODE"));
         me.ClickAt(424, 250, true);
         me.ClickAt(418, 242, true);
-        EXPECT_EQ(me.Text(1002), versionLine + "\nEXPERT MODE");
+        EXPECT_EQ(me.Text(ids::welcome::kVersionLine), versionLine + "\nEXPERT MODE");
         me.ClickAt(423, 267, true);
-        EXPECT_TRUE(WaitForText(1002, versionLine)) << me.Text(1002);
+        EXPECT_TRUE(WaitForText(ids::welcome::kVersionLine, versionLine))
+            << me.Text(ids::welcome::kVersionLine);
 
         // Cancel asks; No keeps the page.
         ASSERT_TRUE(me.PressCancel());
@@ -110,37 +112,42 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         // Information: the texts, only the warning in red, Next only with the box ticked, by
         // mouse or by keyboard; the box has the focus when the page shows.
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Information"));
-        EXPECT_EQ(me.Text(1005).substr(0, 60),
+        EXPECT_EQ(me.Text(ids::information::kInstructionsLabel).substr(0, 60),
                   "This program can be used to upgrade the firmware of your Que");
-        EXPECT_NE(me.Text(1005).find("Press the \x84SHIFT\x93 button"), std::string::npos);
-        EXPECT_EQ(me.Text(1008).substr(0, 56),
+        EXPECT_NE(
+            me.Text(ids::information::kInstructionsLabel).find("Press the \x84SHIFT\x93 button"),
+            std::string::npos);
+        EXPECT_EQ(me.Text(ids::information::kWarningLabel).substr(0, 56),
                   "Please do NOT power-off your R-482-6 during the upgrade!");
-        EXPECT_GT(me.PixelsInColour(1008, kRed), 20);
-        EXPECT_EQ(me.PixelsInColour(1005, kRed), 0);
-        EXPECT_EQ(me.Text(1004), "Ok,  I understand this. Let us proceed!");
+        EXPECT_GT(me.PixelsInColour(ids::information::kWarningLabel, kRed), 20);
+        EXPECT_EQ(me.PixelsInColour(ids::information::kInstructionsLabel, kRed), 0);
+        EXPECT_EQ(me.Text(ids::information::kConfirmCheck),
+                  "Ok,  I understand this. Let us proceed!");
         EXPECT_FALSE(me.Buttons().nextEnabled);
-        EXPECT_EQ(me.FocusedId(), 1004);
+        EXPECT_EQ(me.FocusedId(), ids::information::kConfirmCheck);
         me.PressKey(kKeySpace);
         ASSERT_TRUE(WaitForNext());
-        ASSERT_TRUE(me.ClickControl(1004));
+        ASSERT_TRUE(me.ClickControl(ids::information::kConfirmCheck));
         EXPECT_TRUE(Win32User::WaitUntil([&] { return !me.Buttons().nextEnabled; }, kPageMs));
-        ASSERT_TRUE(me.ClickControl(1004));
+        ASSERT_TRUE(me.ClickControl(ids::information::kConfirmCheck));
         ASSERT_TRUE(WaitForNext());
         me.PressKey(kKeyN, true);  // the mnemonic of "&Next >"
 
         // Connect: waiting without the device, connected in green with the plan once plugged.
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Connect"));
-        ASSERT_TRUE(WaitForText(1007, "Connecting the R-482-6"));
-        EXPECT_TRUE(me.Visible(1013));
+        ASSERT_TRUE(WaitForText(ids::connect::kStatusLabel, "Connecting the R-482-6"));
+        EXPECT_TRUE(me.Visible(ids::connect::kProgressBar));
         EXPECT_FALSE(me.Buttons().nextEnabled);
         device.Plug();
-        ASSERT_TRUE(WaitForText(1007, "Perfect! Your R-482-6 is now successfully connected."));
+        ASSERT_TRUE(WaitForText(ids::connect::kStatusLabel,
+                                "Perfect! Your R-482-6 is now successfully connected."));
         ASSERT_TRUE(WaitForNext());
-        EXPECT_GT(me.PixelsInColour(1007, kGreen), 20);
-        EXPECT_FALSE(me.Visible(1013));
-        EXPECT_NE(me.Text(1009).find("Upgrade bootloader to version:\t" +
-                                     sheet.link.BootloaderImageVersion()),
-                  std::string::npos);
+        EXPECT_GT(me.PixelsInColour(ids::connect::kStatusLabel, kGreen), 20);
+        EXPECT_FALSE(me.Visible(ids::connect::kProgressBar));
+        EXPECT_NE(
+            me.Text(ids::connect::kInfoLabel)
+                .find("Upgrade bootloader to version:\t" + sheet.link.BootloaderImageVersion()),
+            std::string::npos);
         EXPECT_FALSE(me.Buttons().backEnabled);
         EXPECT_EQ(me.FocusedId(), kNextId);
         me.PressKey(kKeyN, true);
@@ -149,24 +156,28 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Programming"));
         EXPECT_FALSE(me.Buttons().nextEnabled);
         ASSERT_TRUE(Win32User::WaitUntil(
-            [&] { return me.Text(1014).rfind("2 of 3 (Bootloader): ", 0) == 0; }, 60000));
+            [&] {
+                return me.Text(ids::programming::kStatus).rfind("2 of 3 (Bootloader): ", 0) == 0;
+            },
+            60000));
         ASSERT_TRUE(me.PressCancel());
         ASSERT_TRUE(me.WaitForQuestion(question, kPageMs));
         ASSERT_TRUE(me.AnswerQuestion(false));
-        ASSERT_TRUE(WaitForText(1014, "3 of 3 (Firmware): Done", 90000));
+        ASSERT_TRUE(WaitForText(ids::programming::kStatus, "3 of 3 (Firmware): Done", 90000));
         ASSERT_TRUE(WaitForNext());
-        for (int result : {1018, 1019, 1020}) {
+        for (int result : ids::programming::kResults) {
             EXPECT_EQ(me.Text(result), "OK");
             EXPECT_GT(me.PixelsInColour(result, kGreen), 10) << result;
         }
-        EXPECT_EQ(me.Text(1022),
+        EXPECT_EQ(me.Text(ids::programming::kClosingMessage),
                   "Upgrade was successful. Please press 'Next' to finish the update and start "
                   "your R-482-6.");
         ASSERT_TRUE(me.PressNext());
 
         // Finish: the verdict, Finish in place of Next, and Return presses it.
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Finished"));
-        EXPECT_EQ(me.Text(1023), "Congratulations!\nThe upgrade was successful.");
+        EXPECT_EQ(me.Text(ids::finish::kVerdictLabel),
+                  "Congratulations!\nThe upgrade was successful.");
         ASSERT_TRUE(Win32User::WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
         buttons = me.Buttons();
         EXPECT_FALSE(buttons.nextShown);
@@ -191,29 +202,30 @@ TEST_F(Win32WizardTest, AFailedProgramStepShowsRedResultsAndTheHint) {
     Run([&] {
         ASSERT_TRUE(WaitForNext() && me.PressNext());
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Information"));
-        ASSERT_TRUE(me.ClickControl(1004));
+        ASSERT_TRUE(me.ClickControl(ids::information::kConfirmCheck));
         ASSERT_TRUE(WaitForNext() && me.PressNext());
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Connect"));
-        ASSERT_TRUE(WaitForText(1007, "Perfect! Your R-482-6 is now successfully connected."));
+        ASSERT_TRUE(WaitForText(ids::connect::kStatusLabel,
+                                "Perfect! Your R-482-6 is now successfully connected."));
         ASSERT_TRUE(WaitForNext() && me.PressNext());
 
-        ASSERT_TRUE(WaitForText(1014, "(Firmware): Error", 30000));
+        ASSERT_TRUE(WaitForText(ids::programming::kStatus, "(Firmware): Error", 30000));
         ASSERT_TRUE(WaitForNext());
-        EXPECT_EQ(me.Text(1018), "OK");
-        EXPECT_GT(me.PixelsInColour(1018, kGreen), 10);
-        EXPECT_EQ(me.PixelsInColour(1018, kRed), 0);
-        for (int failed : {1019, 1020}) {
+        EXPECT_EQ(me.Text(ids::programming::kEraseResult), "OK");
+        EXPECT_GT(me.PixelsInColour(ids::programming::kEraseResult, kGreen), 10);
+        EXPECT_EQ(me.PixelsInColour(ids::programming::kEraseResult, kRed), 0);
+        for (int failed : {ids::programming::kProgramResult, ids::programming::kVerifyResult}) {
             EXPECT_EQ(me.Text(failed), "FAILED");
             EXPECT_GT(me.PixelsInColour(failed, kRed), 10) << failed;
             EXPECT_EQ(me.PixelsInColour(failed, kGreen), 0) << failed;
         }
-        EXPECT_EQ(me.Text(1022),
+        EXPECT_EQ(me.Text(ids::programming::kClosingMessage),
                   "Upgrade was not successful. Please press 'Next' to finish and get some hints.");
         ASSERT_TRUE(me.PressNext());
 
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Finished"));
-        EXPECT_EQ(me.Text(1023), "Sorry!\nThe upgrade was not successful.");
-        EXPECT_EQ(me.Text(1024),
+        EXPECT_EQ(me.Text(ids::finish::kVerdictLabel), "Sorry!\nThe upgrade was not successful.");
+        EXPECT_EQ(me.Text(ids::finish::kHintLabel),
                   "The was an error during the program operation.\nMaybe the R-482-6 was "
                   "disconnected?\nPlease try it again.");
         ASSERT_TRUE(Win32User::WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));

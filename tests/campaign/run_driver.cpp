@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "pages/control_ids.h"
+
 namespace hexlift::campaign {
 
 namespace {
@@ -82,7 +84,7 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
         return result;
     }
     result.ended = true;
-    result.verdict = rig.Text(sheet.finishPage, 1023);
+    result.verdict = rig.Text(sheet.finishPage, ids::finish::kVerdictLabel);
     rig.loop.RunUntil(
         [&] {
             event();

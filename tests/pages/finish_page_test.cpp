@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "images/hex_image.h"
+#include "pages/control_ids.h"
 #include "tests/pages/page_fixture.h"
 
 namespace hexlift {
 namespace {
 
-constexpr int kVerdict = 1023;
-constexpr int kHint = 1024;
+using namespace ids::finish;
 
 class FinishPageTest : public PageTest {
   protected:
@@ -30,13 +30,13 @@ TEST_F(FinishPageTest, AfterSuccessShowsTheVerdictAndStartsTheDeviceOnce) {
     Finish(true, "Congratulations!\nThe upgrade was successful.",
            "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!");
     EXPECT_EQ(frame.Caption(), "R-482-6 Firmware Upgrader - Finished");
-    EXPECT_EQ(frame.Text(page, kVerdict), "Congratulations!\nThe upgrade was successful.");
-    EXPECT_EQ(frame.Text(page, kHint),
+    EXPECT_EQ(frame.Text(page, kVerdictLabel), "Congratulations!\nThe upgrade was successful.");
+    EXPECT_EQ(frame.Text(page, kHintLabel),
               "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!");
-    EXPECT_EQ(frame.Font(page, kVerdict), (FontSpec{"Arial Bold", 15}));
-    EXPECT_EQ(frame.Font(page, kHint), (FontSpec{"Arial Bold", 9}));
-    EXPECT_EQ(frame.Control(page, kVerdict).layout.align, Align::Center);
-    EXPECT_EQ(frame.Control(page, kHint).layout.align, Align::Center);
+    EXPECT_EQ(frame.Font(page, kVerdictLabel), (FontSpec{"Arial Bold", 15}));
+    EXPECT_EQ(frame.Font(page, kHintLabel), (FontSpec{"Arial Bold", 9}));
+    EXPECT_EQ(frame.Control(page, kVerdictLabel).layout.align, Align::Center);
+    EXPECT_EQ(frame.Control(page, kHintLabel).layout.align, Align::Center);
     const WizardButtonState& buttons = frame.Buttons();
     EXPECT_TRUE(buttons.finishShown && buttons.finishEnabled);
     EXPECT_FALSE(buttons.nextShown || buttons.nextEnabled || buttons.backEnabled);
@@ -54,8 +54,8 @@ TEST_F(FinishPageTest, AfterFailureSendsNothingAndTheDeviceStaysInItsBootloader)
         "The was an error during the erase operation.\nMaybe the R-482-6 was disconnected?\n"
         "Please try it again.";
     Finish(false, "Sorry!\nThe upgrade was not successful.", hint);
-    EXPECT_EQ(frame.Text(page, kVerdict), "Sorry!\nThe upgrade was not successful.");
-    EXPECT_EQ(frame.Text(page, kHint), hint);
+    EXPECT_EQ(frame.Text(page, kVerdictLabel), "Sorry!\nThe upgrade was not successful.");
+    EXPECT_EQ(frame.Text(page, kHintLabel), hint);
     EXPECT_TRUE(device.Commands().empty());
     EXPECT_EQ(device.Mode(), SimMode::Bootloader);
     EXPECT_TRUE(frame.PressFinish());

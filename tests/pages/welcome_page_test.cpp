@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "pages/control_ids.h"
 #include "tests/pages/page_fixture.h"
 
 namespace hexlift {
 namespace {
 
-constexpr int kVersionLine = 1002;
-constexpr int kTitle = 1003;
+using namespace ids::welcome;
+
 const std::string kVersionText = "V1.1 (FW: 1.4_161207, BTL: 1.2)";
 
 class WelcomePageTest : public PageTest {
@@ -21,7 +22,7 @@ TEST_F(WelcomePageTest, ShowsTitleAndTheVersionsCarriedAndOffersNextOnly) {
     EXPECT_EQ(frame.Text(page, kTitle), "Firmware Upgrader for Quenzel R-482-6");
     EXPECT_EQ(frame.Font(page, kTitle), (FontSpec{"Arial Bold", 14}));
     EXPECT_EQ(frame.Control(page, kTitle).layout.align, Align::Center);
-    EXPECT_EQ(frame.Control(page, 1001).layout.text, "bitmap136");
+    EXPECT_EQ(frame.Control(page, kPicture).layout.text, "bitmap136");
     EXPECT_EQ(frame.Text(page, kVersionLine), kVersionText);
     EXPECT_EQ(page.versionText, kVersionText);
     const WizardButtonState& buttons = frame.Buttons();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pages/connect_texts.h"
+#include "pages/control_ids.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::scenario {
@@ -70,14 +71,14 @@ TEST(ConnectScenario, WaitsForTheDeviceAndConnectsWithinAPoll) {
     rig.device.Unplug();
     rig.ToConnectPage();
     CConnect& page = rig.sheet->connectPage;
-    EXPECT_EQ(rig.Text(page, 1007), "Connecting the R-482-6");
-    EXPECT_EQ(rig.Text(page, 1009), kWaitingText);
+    EXPECT_EQ(rig.Text(page, ids::connect::kStatusLabel), "Connecting the R-482-6");
+    EXPECT_EQ(rig.Text(page, ids::connect::kInfoLabel), kWaitingText);
     EXPECT_FALSE(rig.frame->Buttons().nextEnabled);
     EXPECT_TRUE(rig.frame->Buttons().cancelEnabled);
     std::vector<int> positions;
     for (int tick = 0; tick < 7; ++tick) {
         rig.loop.RunFor(500);
-        positions.push_back(rig.frame->Progress(page, 1013).pos);
+        positions.push_back(rig.frame->Progress(page, ids::connect::kProgressBar).pos);
     }
     EXPECT_THAT(positions, ElementsAre(2, 4, 6, 8, 10, 0, 2));
     EXPECT_TRUE(rig.CommandCodes().empty());
@@ -87,7 +88,7 @@ TEST(ConnectScenario, WaitsForTheDeviceAndConnectsWithinAPoll) {
     // The next poll opens it; the new worker's first pass reads (up to 100 ms) before it sends.
     EXPECT_LE(rig.device.Commands().front().time - plugged, 500u + 100u + 10u);
     ASSERT_TRUE(rig.WaitConnected());
-    EXPECT_FALSE(rig.frame->Visible(page, 1013));
+    EXPECT_FALSE(rig.frame->Visible(page, ids::connect::kProgressBar));
 }
 
 TEST(ConnectScenario, SilentDeviceIsReconnectedEveryThreeSeconds) {
@@ -107,8 +108,8 @@ TEST(ConnectScenario, DeviceThatMayNotBeOpenedSaysWhatToDo) {
     rig.ToConnectPage();
     rig.loop.RunFor(3000);
     CConnect& page = rig.sheet->connectPage;
-    EXPECT_EQ(rig.Text(page, 1009), kAccessDeniedText);
-    EXPECT_EQ(rig.Text(page, 1007), "Connecting the R-482-6");
+    EXPECT_EQ(rig.Text(page, ids::connect::kInfoLabel), kAccessDeniedText);
+    EXPECT_EQ(rig.Text(page, ids::connect::kStatusLabel), "Connecting the R-482-6");
     rig.device.SetAccessDenied(false);
     ASSERT_TRUE(rig.WaitConnected());
 }
@@ -136,7 +137,7 @@ TEST(ConnectScenario, ShortCrcReplyIsAVerifyFailure) {
     uint8_t oneByte = 0x34;
     rig.sheet->connectPage.OnBootReply(CmdReadCrc, &oneByte, 1);
     EXPECT_EQ(programming.state, ProgrammingStep::Failed);
-    EXPECT_EQ(rig.Text(programming, 1020), "FAILED");
+    EXPECT_EQ(rig.Text(programming, ids::programming::kVerifyResult), "FAILED");
 }
 
 // After a reconnection the identification runs on the link first; the erase waits for it, so

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pages/control_ids.h"
 #include "sim/hex_writer.h"
 #include "tests/scenarios/scenario_rig.h"
 
@@ -99,11 +100,12 @@ TEST_P(FailureScenario, ShowsRowsHintAndVerdictAndStartsNothing) {
 
     CProgramming& page = rig.sheet->programmingPage;
     EXPECT_EQ(page.state, ProgrammingStep::Failed);
-    EXPECT_EQ(rig.Text(page, 1014), failure.status);
-    EXPECT_EQ(rig.Text(page, 1022),
+    EXPECT_EQ(rig.Text(page, ids::programming::kStatus), failure.status);
+    EXPECT_EQ(rig.Text(page, ids::programming::kClosingMessage),
               "Upgrade was not successful. Please press 'Next' to finish and get some hints.");
-    const std::pair<int, Row> rows[] = {
-        {1018, failure.erase}, {1019, failure.program}, {1020, failure.verify}};
+    const std::pair<int, Row> rows[] = {{ids::programming::kEraseResult, failure.erase},
+                                        {ids::programming::kProgramResult, failure.program},
+                                        {ids::programming::kVerifyResult, failure.verify}};
     for (auto [id, row] : rows) {
         SCOPED_TRACE(id);
         EXPECT_EQ(rig.frame->Visible(page, id), row != Row::Hidden);
@@ -111,13 +113,14 @@ TEST_P(FailureScenario, ShowsRowsHintAndVerdictAndStartsNothing) {
         EXPECT_EQ(rig.Text(page, id), row == Row::Ok ? "OK" : "FAILED");
         EXPECT_EQ(rig.frame->TextColour(page, id), row == Row::Ok ? kGreen : kRed);
     }
-    EXPECT_FALSE(rig.frame->Enabled(page, 1000));
+    EXPECT_FALSE(rig.frame->Enabled(page, ids::programming::kProgressBar));
 
     int jumps = rig.Count(CmdJumpToApp);
     rig.ToFinishPage();
     rig.loop.RunFor(5000);
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), "Sorry!\nThe upgrade was not successful.");
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1024), failure.hint);
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
+              "Sorry!\nThe upgrade was not successful.");
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kHintLabel), failure.hint);
     EXPECT_EQ(rig.Count(CmdJumpToApp), jumps);
     EXPECT_TRUE(rig.frame->Buttons().finishEnabled);
 }
@@ -173,15 +176,16 @@ TEST_P(PhaseChangeScenario, EndsAsAnEraseFailureOfTheNextPhase) {
     EXPECT_GE(took, failure.minMs);
     EXPECT_LE(took, failure.maxMs);
     CProgramming& page = rig.sheet->programmingPage;
-    EXPECT_EQ(rig.Text(page, 1014), "(Bootloader): Error");
-    for (int id : {1018, 1019, 1020}) EXPECT_EQ(rig.Text(page, id), "FAILED");
+    EXPECT_EQ(rig.Text(page, ids::programming::kStatus), "(Bootloader): Error");
+    for (int id : ids::programming::kResults) EXPECT_EQ(rig.Text(page, id), "FAILED");
     EXPECT_EQ(rig.sheet->context.finishInfoText, kEraseHint);
     // The erase was never sent to a device that had not identified itself.
     EXPECT_EQ(rig.Count(CmdEraseFlash), 0);
     rig.ToFinishPage();
     rig.loop.RunFor(1000);
     EXPECT_EQ(rig.Count(CmdJumpToApp), 1);
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), "Sorry!\nThe upgrade was not successful.");
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
+              "Sorry!\nThe upgrade was not successful.");
 }
 
 INSTANTIATE_TEST_SUITE_P(FullUpgrade, PhaseChangeScenario,

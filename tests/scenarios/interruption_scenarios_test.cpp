@@ -1,6 +1,7 @@
 // What a user does in the middle of a run: answers No to Cancel, or loses power and starts over.
 #include <gtest/gtest.h>
 
+#include "pages/control_ids.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::scenario {
@@ -15,13 +16,13 @@ TEST(InterruptionScenario, CancelAnsweredNoDuringProgrammingChangesNothing) {
     CProgramming& page = rig.sheet->programmingPage;
     ASSERT_TRUE(rig.RunUntil([&] { return page.phase == ImageSlot::Bootloader; }, 60000));
     ASSERT_TRUE(rig.RunUntil([&] { return page.state == ProgrammingStep::Programming; }, 60000));
-    std::string status = rig.Text(page, 1014);
+    std::string status = rig.Text(page, ids::programming::kStatus);
     EXPECT_TRUE(rig.frame->PressCancel(false));
     ASSERT_EQ(rig.frame->Questions().size(), 1u);
     EXPECT_EQ(rig.frame->Questions()[0].text, "Do you really want to exit?");
     EXPECT_EQ(rig.frame->Questions()[0].caption, "Exit");
     EXPECT_EQ(rig.frame->CurrentPage(), &page);
-    EXPECT_EQ(rig.Text(page, 1014), status);
+    EXPECT_EQ(rig.Text(page, ids::programming::kStatus), status);
     ASSERT_TRUE(rig.RunUntil([&] { return rig.frame->Buttons().nextEnabled; }, 200000));
     EXPECT_EQ(page.state, ProgrammingStep::Done);
     EXPECT_TRUE(rig.Upgraded());
@@ -52,7 +53,8 @@ TEST(InterruptionScenario, PowerLossInTheBootloaderPhaseIsMendedByASecondRun) {
     // Power fails halfway through the agent's writing of the new bootloader.
     rig.device.AddFault({FaultKind::CutPowerAfter, CmdProgramFlash, 200, 0, 5});
     ASSERT_TRUE(rig.RunWholeWizard());
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), "Sorry!\nThe upgrade was not successful.");
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
+              "Sorry!\nThe upgrade was not successful.");
     EXPECT_FALSE(rig.Upgraded());
 
     // The user does what the instructions say: power on with SHIFT held, run the wizard again.
@@ -62,7 +64,7 @@ TEST(InterruptionScenario, PowerLossInTheBootloaderPhaseIsMendedByASecondRun) {
     rig.NewWizard();
     ASSERT_TRUE(rig.RunWholeWizard());
     EXPECT_TRUE(rig.sheet->context.resumeAgent);
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023),
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
               "Congratulations!\nThe upgrade was successful.");
     EXPECT_TRUE(rig.Upgraded());
 }

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pages/control_ids.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::scenario {
@@ -114,25 +115,28 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
         rig.frame->ClickAt(418, 250, true);
         EXPECT_TRUE(rig.sheet->context.expertMode);
         rig.frame->PressNext();
-        rig.frame->Click(1004);
+        rig.frame->Click(ids::information::kConfirmCheck);
         rig.frame->PressNext();
     } else {
         rig.ToConnectPage();
     }
     ASSERT_TRUE(rig.WaitConnected());
     CHexliftSheet& sheet = *rig.sheet;
-    EXPECT_EQ(rig.Text(sheet.connectPage, 1007), kConnected);
-    EXPECT_EQ(rig.frame->TextColour(sheet.connectPage, 1007), kGreen);
-    EXPECT_EQ(rig.Text(sheet.connectPage, 1009), plan.connectInfo);
+    EXPECT_EQ(rig.Text(sheet.connectPage, ids::connect::kStatusLabel), kConnected);
+    EXPECT_EQ(rig.frame->TextColour(sheet.connectPage, ids::connect::kStatusLabel), kGreen);
+    EXPECT_EQ(rig.Text(sheet.connectPage, ids::connect::kInfoLabel), plan.connectInfo);
     EXPECT_EQ(sheet.context.firmwareOnly, plan.firmwareOnly);
     EXPECT_EQ(sheet.context.resumeAgent, plan.resumeAgent);
 
     if (plan.phases.empty()) {
         rig.ToFinishPage();
         EXPECT_EQ(rig.frame->CurrentPage(), &sheet.finishPage);
-        EXPECT_THAT(rig.frame->Activations(), ElementsAre(102, 107, 108, 110));
-        EXPECT_EQ(rig.Text(sheet.finishPage, 1023), "Congratulations!\nUpgrade was not necessary.");
-        EXPECT_EQ(rig.Text(sheet.finishPage, 1024), kRunning);
+        EXPECT_THAT(rig.frame->Activations(),
+                    ElementsAre(ids::welcome::kDialog, ids::information::kDialog,
+                                ids::connect::kDialog, ids::finish::kDialog));
+        EXPECT_EQ(rig.Text(sheet.finishPage, ids::finish::kVerdictLabel),
+                  "Congratulations!\nUpgrade was not necessary.");
+        EXPECT_EQ(rig.Text(sheet.finishPage, ids::finish::kHintLabel), kRunning);
         rig.loop.RunFor(100);
         EXPECT_THAT(rig.CommandCodes(), ElementsAreArray(plan.commands));
         EXPECT_TRUE(rig.frame->PressFinish());
@@ -142,10 +146,10 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
 
     ASSERT_TRUE(rig.RunProgramming());
     EXPECT_EQ(rig.transcript.programmingStatus, Statuses(plan.phases));
-    EXPECT_EQ(rig.Text(sheet.programmingPage, 1022),
+    EXPECT_EQ(rig.Text(sheet.programmingPage, ids::programming::kClosingMessage),
               "Upgrade was successful. Please press 'Next' to finish the update and start your "
               "R-482-6.");
-    for (int id : {1018, 1019, 1020}) {
+    for (int id : ids::programming::kResults) {
         EXPECT_EQ(rig.Text(sheet.programmingPage, id), "OK");
         EXPECT_EQ(rig.frame->TextColour(sheet.programmingPage, id), kGreen);
     }
@@ -153,8 +157,9 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
     const int phaseCount = int(plan.phases.size());
     EXPECT_EQ(rig.Count(5), phaseCount - 1);
     rig.ToFinishPage();
-    EXPECT_EQ(rig.Text(sheet.finishPage, 1023), "Congratulations!\nThe upgrade was successful.");
-    EXPECT_EQ(rig.Text(sheet.finishPage, 1024), kRunning);
+    EXPECT_EQ(rig.Text(sheet.finishPage, ids::finish::kVerdictLabel),
+              "Congratulations!\nThe upgrade was successful.");
+    EXPECT_EQ(rig.Text(sheet.finishPage, ids::finish::kHintLabel), kRunning);
     rig.loop.RunFor(100);
     EXPECT_EQ(rig.Count(5), phaseCount);
     EXPECT_THAT(Runs(rig.CommandCodes()), ElementsAreArray(plan.commands));

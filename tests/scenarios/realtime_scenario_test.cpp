@@ -6,6 +6,7 @@
 
 #include "app/hexlift_sheet.h"
 #include "frame/headless/headless_frame.h"
+#include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/real_ui_loop.h"
 #include "platform/real/thread_runner.h"
@@ -34,7 +35,7 @@ TEST(RealtimeScenario, FullUpgradeWithTheRealWorkerThread) {
 
     frame.Start();
     frame.PressNext();
-    frame.Click(1004);
+    frame.Click(ids::information::kConfirmCheck);
     frame.PressNext();
     ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 15000));
     ASSERT_TRUE(frame.PressNext());
@@ -42,7 +43,8 @@ TEST(RealtimeScenario, FullUpgradeWithTheRealWorkerThread) {
     ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 90000));
     EXPECT_EQ(sheet->programmingPage.state, ProgrammingStep::Done);
     frame.PressNext();
-    EXPECT_EQ(frame.Text(sheet->finishPage, 1023), "Congratulations!\nThe upgrade was successful.");
+    EXPECT_EQ(frame.Text(sheet->finishPage, ids::finish::kVerdictLabel),
+              "Congratulations!\nThe upgrade was successful.");
     loop.RunFor(200);
     EXPECT_EQ(device.FlashCrc(sheet->link.bootloaderImage.startAddress,
                               sheet->link.bootloaderImage.length),

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pages/control_ids.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::scenario {
@@ -31,13 +32,13 @@ TEST(RegressionScenario, PowerLostWhileTheFirmwareWasWrittenIsNotTakenForACurren
     // The info text, early in the image, is written; most of the firmware is not.
     rig.device.AddFault({FaultKind::CutPowerAfter, CmdProgramFlash, 100});
     ASSERT_TRUE(rig.RunWholeWizard());
-    ASSERT_EQ(rig.Text(rig.sheet->finishPage, 1023), kNotSucceeded);
+    ASSERT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kNotSucceeded);
     PowerOnWithShiftAndStartAgain(rig);
     ASSERT_EQ(rig.device.InfoText(), "System=R482 Version=1.4_161207 Manufacturer=Quenzel");
 
     ASSERT_TRUE(rig.RunWholeWizard());
     EXPECT_TRUE(rig.sheet->context.firmwareOnly);
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), kSucceeded);
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kSucceeded);
     EXPECT_TRUE(rig.Upgraded());
     EXPECT_TRUE(rig.device.Conduct().empty());
 }
@@ -73,7 +74,7 @@ TEST_P(BootloaderWithTheAgentInFlash, IsUpgradedThroughTheAgentWrittenAgain) {
     ASSERT_TRUE(rig.RunProgramming());
     EXPECT_EQ(rig.transcript.programmingStatus.front(), "1 of 3 (Bootloader Agent): Erasing ...");
     rig.ToFinishPage();
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), kSucceeded);
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kSucceeded);
     EXPECT_TRUE(rig.Upgraded());
     EXPECT_TRUE(rig.device.Conduct().empty());
 }
@@ -90,7 +91,7 @@ TEST(RegressionScenario, AStaleStepReplyReachingTheNextWizardNeitherCrashesNorEn
     // The verification's answer comes 20 s late, after the run has failed by its time-out.
     rig.device.AddFault({FaultKind::DelayReply, CmdReadCrc, 1, 20000});
     ASSERT_TRUE(rig.RunWholeWizard());
-    ASSERT_EQ(rig.Text(rig.sheet->finishPage, 1023), kNotSucceeded);
+    ASSERT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kNotSucceeded);
 
     // The next wizard meets the late answers while it identifies the device, which holds the
     // whole firmware: only its verification's answer was late.
@@ -103,7 +104,7 @@ TEST(RegressionScenario, AStaleStepReplyReachingTheNextWizardNeitherCrashesNorEn
     EXPECT_EQ(rig.sheet->programmingPage.state, ProgrammingStep::Idle);
     EXPECT_EQ(Received(rig, CmdProgramFlash, start), 0);
     rig.ToFinishPage();
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023),
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
               "Congratulations!\nUpgrade was not necessary.");
     EXPECT_TRUE(rig.Upgraded());
 }
@@ -133,7 +134,7 @@ TEST(RegressionScenario, DuplicatedBatchRepliesEndTheProgramStepOnce) {
     ASSERT_TRUE(rig.RunProgramming(60000));
     EXPECT_LE(rig.loop.TickCount() - start, 30000u);
     rig.ToFinishPage();
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), kSucceeded);
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kSucceeded);
     EXPECT_TRUE(rig.Upgraded());
 }
 
@@ -161,7 +162,7 @@ TEST(RegressionScenario, AJumpThatDidNotTakeEndsTheRunBeforeTheAgentIsSentTheFir
         },
         120000));
     EXPECT_EQ(rig.device.Mode(), SimMode::Agent);
-    EXPECT_EQ(rig.Text(rig.sheet->programmingPage, 1014), "(Firmware): Error");
+    EXPECT_EQ(rig.Text(rig.sheet->programmingPage, ids::programming::kStatus), "(Firmware): Error");
     EXPECT_EQ(rig.sheet->context.finishInfoText,
               "The was an error during the erase operation.\nMaybe the R-482-6 was "
               "disconnected?\nPlease try it again.");
@@ -182,7 +183,7 @@ TEST(RegressionScenario, AFirmwareThatCannotBeConfirmedIsWrittenAgain) {
     EXPECT_TRUE(rig.sheet->context.firmwareOnly);
     ASSERT_TRUE(rig.RunProgramming());
     rig.ToFinishPage();
-    EXPECT_EQ(rig.Text(rig.sheet->finishPage, 1023), kSucceeded);
+    EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kSucceeded);
     EXPECT_TRUE(rig.Upgraded());
 }
 

@@ -1,5 +1,7 @@
 #include "tests/scenarios/scenario_rig.h"
 
+#include "pages/control_ids.h"
+
 namespace hexlift::scenario {
 
 namespace {
@@ -52,11 +54,14 @@ void Rig::NewWizard() {
 
 void Rig::Record() {
     if (frame->HasWindow(sheet->connectPage)) {
-        AppendUnique(transcript.connectStatus, frame->Text(sheet->connectPage, 1007));
-        AppendUnique(transcript.connectInfo, frame->Text(sheet->connectPage, 1009));
+        AppendUnique(transcript.connectStatus,
+                     frame->Text(sheet->connectPage, ids::connect::kStatusLabel));
+        AppendUnique(transcript.connectInfo,
+                     frame->Text(sheet->connectPage, ids::connect::kInfoLabel));
     }
     if (frame->HasWindow(sheet->programmingPage))
-        AppendUnique(transcript.programmingStatus, frame->Text(sheet->programmingPage, 1014));
+        AppendUnique(transcript.programmingStatus,
+                     frame->Text(sheet->programmingPage, ids::programming::kStatus));
 }
 
 bool Rig::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
@@ -71,7 +76,7 @@ bool Rig::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
 void Rig::ToConnectPage() {
     frame->Start();
     frame->PressNext();
-    frame->Click(1004);
+    frame->Click(ids::information::kConfirmCheck);
     frame->PressNext();
     Record();
 }

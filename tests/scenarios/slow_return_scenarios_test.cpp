@@ -3,6 +3,7 @@
 // erases; a device that never comes back ends the run as an erase failure.
 #include <gtest/gtest.h>
 
+#include "pages/control_ids.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::scenario {
@@ -70,11 +71,11 @@ TEST_P(SlowReturnScenario, ErasesOnlyOnceTheDeviceIsBackAndIdentified) {
     int jumps = rig.Count(CmdJumpToApp);
     rig.ToFinishPage();
     rig.loop.RunFor(2000);
-    const std::string verdict = rig.Text(rig.sheet->finishPage, 1023);
+    const std::string verdict = rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel);
     if (slow.returnMs == kNever) {
         EXPECT_EQ(page.state, ProgrammingStep::Failed);
-        EXPECT_EQ(rig.Text(page, 1014), "(Bootloader): Error");
-        for (int id : {1018, 1019, 1020}) EXPECT_EQ(rig.Text(page, id), "FAILED");
+        EXPECT_EQ(rig.Text(page, ids::programming::kStatus), "(Bootloader): Error");
+        for (int id : ids::programming::kResults) EXPECT_EQ(rig.Text(page, id), "FAILED");
         EXPECT_EQ(erasesWritten, 1);
         EXPECT_EQ(verdict, "Sorry!\nThe upgrade was not successful.");
         EXPECT_EQ(rig.sheet->context.finishInfoText,
