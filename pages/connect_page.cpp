@@ -246,8 +246,9 @@ void CConnect::OnBootInfo(const uint8_t* payload, uint16_t count) {
 
 void CConnect::OnFirmwareInfo(const uint8_t* payload, uint16_t count) {
     UpgradeContext& context = sheet.context;
+    // An empty answer comes without any bytes to look at.
     auto text = reinterpret_cast<const char*>(payload);
-    context.deviceInfoText.assign(text, strnlen(text, count));
+    context.deviceInfoText.assign(text, count > 0 ? strnlen(text, count) : 0);
     ApplyInfoTokens(context.deviceInfoText, context.deviceFirmwareVersion, context.deviceSystem,
                     context.deviceManufacturer);
     // Only the first answer goes on with the identification, after the pause.

@@ -1,22 +1,32 @@
 #include "platform/sim/sim_scheduler.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "platform/sim/fiber.h"
 
 namespace hexlift {
 
 struct SimScheduler::Timeline {
-    std::thread thread;
-    std::condition_variable turn;
-    bool hasTurn = false;
+    std::unique_ptr<Fiber> fiber;
     bool finished = false;
 };
 
 namespace {
-thread_local std::shared_ptr<void> currentTimeline;  // the worker timeline this thread runs
+
+// A worker that never got its turn back stays parked with all it holds, for the rest of the
+// process, as a thread blocked for good would.
+void Park(std::unique_ptr<Fiber> fiber) {
+    static std::mutex mutex;
+    static auto* parked = new std::vector<std::unique_ptr<Fiber>>;  // reachable, never freed
+    std::lock_guard lock(mutex);
+    parked->push_back(std::move(fiber));
 }
 
+}  // namespace
+
 class SimScheduler::SimSignal final : public Signal {
-public:
+  public:
     explicit SimSignal(SimScheduler& owner) : scheduler(owner) {}
 
     void Notify() override {
@@ -37,9 +47,10 @@ public:
             });
             return Consume();
         }
-        auto self = std::static_pointer_cast<Timeline>(currentTimeline);
+        std::shared_ptr<Timeline> self;
         {
             std::lock_guard lock(scheduler.mutex);
+            self = scheduler.running;
             if (notified) {
                 notified = false;
                 return true;
@@ -62,7 +73,7 @@ public:
         return Consume();
     }
 
-private:
+  private:
     bool Consume() {
         std::lock_guard lock(scheduler.mutex);
         bool was = notified;
@@ -76,18 +87,18 @@ private:
     uint64_t timeoutEvent = 0;
 };
 
-SimScheduler::SimScheduler(uint64_t seed) : uiThread(std::this_thread::get_id()), random(seed) {}
+SimScheduler::SimScheduler(uint64_t seed) : random(seed) {}
 
 SimScheduler::~SimScheduler() {
     std::vector<std::shared_ptr<Timeline>> all = abandoned;
     if (current) all.push_back(current);
-    for (auto& timeline : all) {
-        if (!timeline->thread.joinable()) continue;
-        if (timeline->finished)
-            timeline->thread.join();
-        else
-            timeline->thread.detach();  // parked for good; it never gets the turn again
-    }
+    for (auto& timeline : all)
+        if (!timeline->finished) Park(std::move(timeline->fiber));
+}
+
+bool SimScheduler::OnUiThread() {
+    std::lock_guard lock(mutex);
+    return running == nullptr;
 }
 
 uint32_t SimScheduler::TickCount() {
@@ -104,9 +115,10 @@ void SimScheduler::Sleep(uint32_t ms) {
         RunBackgroundUntil(Now() + ms, nullptr);
         return;
     }
-    auto self = std::static_pointer_cast<Timeline>(currentTimeline);
+    std::shared_ptr<Timeline> self;
     {
         std::lock_guard lock(mutex);
+        self = running;
         if (CanRunOnLocked(now + ms)) {
             now += ms;
             return;
@@ -133,19 +145,12 @@ std::unique_ptr<Signal> SimScheduler::MakeSignal() {
 
 void SimScheduler::Start(std::function<void()> body) {
     auto timeline = std::make_shared<Timeline>();
-    timeline->thread = std::thread([this, timeline, body = std::move(body)] {
-        currentTimeline = timeline;
-        {
-            std::unique_lock lock(mutex);
-            timeline->turn.wait(lock, [&] { return timeline->hasTurn; });
-        }
-        body();
-        std::lock_guard lock(mutex);
-        timeline->finished = true;
-        timeline->hasTurn = false;
-        running.reset();
-        uiTurn.notify_all();
-    });
+    timeline->fiber =
+        std::make_unique<Fiber>([this, self = timeline.get(), body = std::move(body)] {
+            body();
+            std::lock_guard lock(mutex);
+            self->finished = true;
+        });
     std::lock_guard lock(mutex);
     current = timeline;
     PushLocked(now, Event{Kind::Resume, {}, timeline, 0});
@@ -159,10 +164,7 @@ void SimScheduler::Release(bool exited) {
         current.reset();
     }
     if (!timeline) return;
-    if (exited && timeline->finished)
-        timeline->thread.join();
-    else
-        abandoned.push_back(timeline);
+    if (!(exited && timeline->finished)) abandoned.push_back(timeline);
 }
 
 int SimScheduler::LiveWorkers() {
@@ -305,25 +307,18 @@ void SimScheduler::RunBackgroundUntil(uint64_t deadline, const std::function<boo
 }
 
 void SimScheduler::Yield(const std::shared_ptr<Timeline>& self) {
-    std::unique_lock lock(mutex);
-    self->hasTurn = false;
-    running.reset();
-    // Notified outside the mutex: the woken thread's first act is to take it.
-    lock.unlock();
-    uiTurn.notify_all();
-    lock.lock();
-    self->turn.wait(lock, [&] { return self->hasTurn; });
+    self->fiber->SwitchOut();
 }
 
 void SimScheduler::Resume(const std::shared_ptr<Timeline>& timeline) {
-    std::unique_lock lock(mutex);
-    if (timeline->finished) return;
-    running = timeline;
-    timeline->hasTurn = true;
-    lock.unlock();
-    timeline->turn.notify_all();
-    lock.lock();
-    uiTurn.wait(lock, [&] { return running == nullptr; });
+    {
+        std::lock_guard lock(mutex);
+        if (timeline->finished) return;
+        running = timeline;
+    }
+    timeline->fiber->SwitchIn();
+    std::lock_guard lock(mutex);
+    running.reset();
 }
 
 }  // namespace hexlift

@@ -2,21 +2,21 @@
 // Deterministic simulation of the program's two threads and the device on virtual time.
 //
 // The user-interface timeline is the thread that owns the scheduler (a test's thread); it is also
-// the scheduler itself. Worker timelines are real std::threads, but exactly one timeline runs at
-// any moment: the turn passes only where a timeline waits (Sleep, Signal::Wait) or ends, so every
-// run with the same seed interleaves identically. The product's code is unchanged: its Sleep and
-// its reads block as they would on real threads, only the turn-taking is the scheduler's.
+// the scheduler itself. Worker timelines are fibers on that same thread, each with a stack of its
+// own, and exactly one timeline runs at any moment: the turn passes only where a timeline waits
+// (Sleep, Signal::Wait) or ends, so every run with the same seed interleaves identically. The
+// product's code is unchanged: its Sleep and its reads block as they would on real threads, only
+// the turn-taking is the scheduler's. The scheduler and everything on its timelines is used from
+// the one thread that made it.
 //
 // A blocking wait on the user-interface thread lets device events and worker timelines run while
 // user-interface events (posted events, timer ticks) stay queued until the wait is over.
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -27,7 +27,7 @@
 namespace hexlift {
 
 class SimScheduler final : public Clock, public WorkerRunner, public UiLoop {
-public:
+  public:
     explicit SimScheduler(uint64_t seed = 1);
     ~SimScheduler() override;
     SimScheduler(const SimScheduler&) = delete;
@@ -51,9 +51,7 @@ public:
     // Device-side events: run by the scheduler on the user-interface thread at virtual time `at`,
     // also during a blocking wait of that thread. Any timeline may call.
     uint64_t At(uint64_t at, std::function<void()> fn);
-    uint64_t After(uint32_t ms, std::function<void()> fn) {
-        return At(Now() + ms, std::move(fn));
-    }
+    uint64_t After(uint32_t ms, std::function<void()> fn) { return At(Now() + ms, std::move(fn)); }
     void Cancel(uint64_t id);
 
     // Opt-in, for long campaigns: a worker's Sleep or signal wait during which no event of any
@@ -64,16 +62,13 @@ public:
 
     // Virtual milliseconds since the start, without wrap-around.
     uint64_t Now();
-    std::mt19937_64& Random() {
-        return random;
-    }
-    bool OnUiThread() const {
-        return std::this_thread::get_id() == uiThread;
-    }
+    std::mt19937_64& Random() { return random; }
+    // No worker timeline holds the turn.
+    bool OnUiThread();
     // Worker timelines started and not yet released.
     int LiveWorkers();
 
-private:
+  private:
     enum class Kind { Background, Resume, Ui, Timer };
     struct Timeline;
     struct Event {
@@ -104,8 +99,6 @@ private:
     void Resume(const std::shared_ptr<Timeline>& timeline);
 
     std::mutex mutex;
-    std::condition_variable uiTurn;
-    std::thread::id uiThread;
     uint64_t now = 0;
     uint64_t nextSequence = 1;
     std::map<Key, Event> queue;

@@ -17,7 +17,8 @@ TEST(SimScheduler, UiWaitRunsWorkerAndDeviceButQueuesUiEvents) {
     scheduler.Start([&] {
         while (!stop) {
             log.push_back("worker@" + std::to_string(scheduler.TickCount()));
-            scheduler.Post([&, t = scheduler.TickCount()] { log.push_back("ui@" + std::to_string(t)); });
+            scheduler.Post(
+                [&, t = scheduler.TickCount()] { log.push_back("ui@" + std::to_string(t)); });
             scheduler.Sleep(100);
         }
     });
@@ -33,8 +34,8 @@ TEST(SimScheduler, UiWaitRunsWorkerAndDeviceButQueuesUiEvents) {
     scheduler.Release(true);
     std::vector<std::string> expected;
     // The worker's first pass and the handler are both due at 0; the worker was started first.
-    expected = {"worker@0", "worker@100", "device@150", "worker@200", "handler done@250",
-                "ui@0",     "ui@100",     "ui@200"};
+    expected = {"worker@0",         "worker@100", "device@150", "worker@200",
+                "handler done@250", "ui@0",       "ui@100",     "ui@200"};
     log.resize(std::min(log.size(), expected.size()));
     EXPECT_EQ(log, expected);
 }
@@ -68,6 +69,39 @@ TEST(SimScheduler, TimerTicksAreNotStackedWhileUiIsBlocked) {
     scheduler.StopTimer(handle);
     scheduler.RunFor(500);
     EXPECT_EQ(ticks, (std::vector<uint32_t>{350, 400, 500}));
+}
+
+// A worker that did not end in time is released without it and runs on beside the next one, each
+// on its own stack; one still waiting when the scheduler goes is left as it is.
+TEST(SimScheduler, AbandonedWorkerRunsOnBesideTheNextOne) {
+    std::vector<std::string> log;
+    auto count = [&](SimScheduler& scheduler, const char* name, int passes, uint32_t ms) {
+        return [&scheduler, &log, name, passes, ms] {
+            std::string seen;  // lives on the worker's stack across its waits
+            for (int i = 0; i < passes; ++i) {
+                seen += char('0' + i);
+                scheduler.Sleep(ms);
+            }
+            log.push_back(std::string(name) + seen + "@" + std::to_string(scheduler.TickCount()));
+        };
+    };
+    {
+        SimScheduler scheduler;
+        scheduler.Start(count(scheduler, "a", 5, 100));
+        scheduler.RunFor(150);
+        scheduler.Release(false);
+        scheduler.Start(count(scheduler, "b", 3, 70));
+        scheduler.RunFor(1000);
+        scheduler.Release(true);
+        auto never = scheduler.MakeSignal();
+        scheduler.Start([&] {
+            std::string held(100, 'x');
+            never->Wait(1000000);
+            log.push_back("never");
+        });
+        scheduler.RunFor(10);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"b012@360", "a01234@500"}));
 }
 
 }  // namespace

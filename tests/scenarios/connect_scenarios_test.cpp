@@ -125,6 +125,15 @@ TEST(ConnectScenario, ShortRepliesAreNeverReadPast) {
     EXPECT_EQ(rig.sheet->context.bootVersionText, "1.2");
 }
 
+TEST(ConnectScenario, InfoAnswerWithoutBytesIsAnEmptyText) {
+    Rig rig;
+    rig.OlderFirmware();
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    rig.sheet->connectPage.OnBootReply(CmdReadFirmwareInfo, std::vector<uint8_t>{}.data(), 0);
+    EXPECT_EQ(rig.sheet->context.deviceInfoText, "");
+}
+
 TEST(ConnectScenario, ShortCrcReplyIsAVerifyFailure) {
     Rig rig;
     rig.OlderFirmware();
