@@ -17,7 +17,8 @@ class Fiber {
     Fiber(const Fiber&) = delete;
     Fiber& operator=(const Fiber&) = delete;
 
-    // From outside the fiber: runs it until it switches out or its body returns.
+    // From the thread itself, not from inside another fiber: runs this one until it switches out
+    // or its body returns.
     void SwitchIn();
     // From inside the fiber: back to where SwitchIn was called.
     void SwitchOut();

@@ -35,7 +35,9 @@ Fiber::~Fiber() {
 void Fiber::SwitchIn() {
     if (impl->finished) return;
     // Only a fiber may switch to another: the calling thread becomes one the first time.
-    impl->caller = IsThreadAFiber() ? GetCurrentFiber() : ConvertThreadToFiber(nullptr);
+    thread_local LPVOID threadFiber = ConvertThreadToFiber(nullptr);
+    if (!threadFiber) throw std::runtime_error("the scheduler's thread is no fiber");
+    impl->caller = threadFiber;
     SwitchToFiber(impl->own);
 }
 
