@@ -68,7 +68,7 @@ void BM_ProgramBatch(benchmark::State& state) {
     };
     auto end = std::make_shared<TransferEnd>();
     BootloaderLink link(device, clock, runner);
-    link.SetCurrentImage(link.firmwareImage);
+    link.SetCurrentImage(link.FirmwareImage());
     link.hid.OpenDevice({});
     link.notifyWindow = end;
     link.StartWorker();

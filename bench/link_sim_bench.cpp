@@ -78,7 +78,7 @@ void ProgramFirmware(benchmark::State& state, const SimTiming& timing) {
     backend.Attach(device);
     auto replies = std::make_shared<ReplyWait>();
     BootloaderLink link(backend, clock, runner);
-    link.SetCurrentImage(link.firmwareImage);
+    link.SetCurrentImage(link.FirmwareImage());
     link.eraseStart = kEraseStart;
     link.eraseEnd = kEraseEnd;
     link.hid.OpenDevice({});

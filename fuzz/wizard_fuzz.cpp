@@ -249,14 +249,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BootloaderLink& link = rig.sheet->link;
     auto claimed = [&](const HexImage& image) { return device.claimedCrcs.count(image.crc) > 0; };
     if (run.verdict == campaign::kSucceeded) {
-        bool earned = claimed(link.firmwareImage);
-        if (!context.firmwareOnly) earned = earned && claimed(link.bootloaderImage);
+        bool earned = claimed(link.FirmwareImage());
+        if (!context.firmwareOnly) earned = earned && claimed(link.BootloaderImage());
         if (!context.firmwareOnly && !context.resumeAgent)
-            earned = earned && claimed(link.agentImage);
+            earned = earned && claimed(link.AgentImage());
         if (!earned) Violated("(a) success without the device's CRCs", run);
     } else if (run.verdict == campaign::kNotNecessary) {
         if (!device.claimedCurrentBootloader || !device.claimedCurrentFirmware ||
-            !claimed(link.firmwareImage))
+            !claimed(link.FirmwareImage()))
             Violated("(a) not necessary for a device that did not say it was current", run);
     }
     // (c) The start command exactly after a success.

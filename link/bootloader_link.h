@@ -34,15 +34,46 @@ class BootEventSink {
     virtual void PostBootTimeout(uint8_t command) = 0;
 };
 
+// Threads: the user-interface thread owns the link; the worker is the one thread that StartWorker
+// starts, and the events reach the user-interface thread through notifyWindow's queue. The
+// command lock guards what both share and is never held across a device call or a sleep, so a
+// call that takes it waits moments, never for the device.
 class BootloaderLink {
   public:
+    // User-interface thread. Loads the three embedded images (one that is missing has no records)
+    // and makes the agent the current image. Opens nothing, starts no worker.
     BootloaderLink(HidBackend& backend, Clock& clock, WorkerRunner& runner);
-    ~BootloaderLink();  // StopWorker, then the device, then the images agent, bootloader, firmware
+    // User-interface thread. StopWorker (and so its 1000 ms when a worker runs), then the device,
+    // then the images agent, bootloader, firmware.
+    ~BootloaderLink();
 
+    // User-interface thread (safe on any: it takes the command lock). Makes command the one the
+    // worker sends: up to attempts tries, each awaiting a reply for timeoutMs from the end of its
+    // write. A command still in its attempts is given up; no time-out is reported for it.
+    // CmdJumpToApp goes out once with kJumpTimeoutMs whatever is asked, and is never reported.
+    // CmdProgramFlash builds the first batch of the current image (reading up to kRecordsPerBatch
+    // records); each batch's reply sends the next, and only the end of the image is reported.
+    // Returns at once: false, changing nothing, for an unknown code or an image without records.
+    // The outcome comes later, on notifyWindow: WM_BOOT_REPLY with any reply that arrives (also a
+    // late one, to a command given up), WM_BOOT_TIMEOUT once the last attempt's time-out has passed
+    // without one. Nothing goes out until a worker runs.
     bool SendCommand(uint8_t command, uint16_t attempts, uint16_t timeoutMs);
+    // User-interface thread; never blocks (it reads atomics). During a transfer, the records read
+    // of the current image and its line count; otherwise the attempts used and allowed of the
+    // current command. Leaves both as they are while no command has been given.
     void GetProgress(int32_t& done, int32_t& total);
+    // User-interface thread; returns at once. Starts the worker with notifyWindow and the device
+    // as they are now; does nothing while one runs. Without an open device the worker writes
+    // nothing and reads nothing, and each reported command ends in WM_BOOT_TIMEOUT.
     void StartWorker();
+    // User-interface thread. Blocks for the worker's grace of 1000 ms, however soon it ends, then
+    // for the moment the worker may hold the fence. A jump still pending is sent before the
+    // worker ends. A worker that has not ended by then (stuck in a device call) is fenced off and
+    // left to finish alone: it touches neither the link nor notifyWindow again, and the link may
+    // start another worker or be destroyed at once. Never fails; does nothing without a worker.
     void StopWorker();
+    // Any thread; never blocks. The version in the firmware image's info text (empty without
+    // one), and the bootloader image's own.
     std::string FirmwareImageVersion() const;
     std::string BootloaderImageVersion() const;
 
@@ -52,6 +83,14 @@ class BootloaderLink {
     void SetCurrentImage(HexImage& image);
     // User-interface thread, the only one that sets it.
     HexImage* CurrentImage() const { return currentImage; }
+    // The embedded images, for SetCurrentImage and to be read; their records are the link's to
+    // read while a transfer runs.
+    HexImage& FirmwareImage() { return firmwareImage; }
+    HexImage& BootloaderImage() { return bootloaderImage; }
+    HexImage& AgentImage() { return agentImage; }
+    const HexImage& FirmwareImage() const { return firmwareImage; }
+    const HexImage& BootloaderImage() const { return bootloaderImage; }
+    const HexImage& AgentImage() const { return agentImage; }
 
     // Set by the pages (notifyWindow only while no worker runs). Shared, like a window handle
     // that outlives its page: a worker that is still stopping may post to it after the page is
@@ -62,10 +101,17 @@ class BootloaderLink {
     uint32_t eraseStart = 0;
     uint32_t eraseEnd = 0;
 
-    FlashImage flashImage;  // declared before the images: they parse into it
+  private:
+    // The members from here to the device are declared in the order they are built and taken
+    // down in: the images parse into flashImage, and the device goes before the images.
+    FlashImage flashImage;
     HexImage firmwareImage;
     HexImage bootloaderImage;
     HexImage agentImage;
+
+  public:
+    // The device: opened and closed by the pages on the user-interface thread while no worker
+    // runs (see HidDevice).
     HidDevice hid;
 
   private:

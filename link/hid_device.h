@@ -24,7 +24,8 @@ class HidDevice {
     ~HidDevice();
 
     // User-interface thread, no worker running. Opens the first matching interface; returns
-    // connected. accessDenied tells whether a matching interface was seen but could not be opened.
+    // connected. AccessDenied() then tells whether a matching interface was seen but could not be
+    // opened.
     bool OpenDevice(DeviceRemovalReceiver window);
     // User-interface thread, no worker running. A worker that a stop left behind may still be in
     // a call on the interface: its handle is closed as that call returns, and OpenDevice may open
@@ -40,12 +41,17 @@ class HidDevice {
     // User-interface thread, no worker running: the open interface, for the worker about to start
     // to keep; none when closed.
     std::shared_ptr<HidPort> Port() const { return port; }
+    // User-interface thread: whether OpenDevice opened the device and no CloseDevice followed.
+    bool Connected() const { return connected != 0; }
+    // User-interface thread: the last OpenDevice saw matching interfaces and could open none.
+    bool AccessDenied() const { return accessDenied; }
+    // User-interface thread: the path of the device opened last; empty before the first.
+    const char* DevicePath() const { return devicePath; }
 
+  private:
     int32_t connected = 0;
     bool accessDenied = false;
     char devicePath[500] = {};
-
-  private:
     HidBackend& backend;
     std::shared_ptr<HidPort> port;
 };

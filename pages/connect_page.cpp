@@ -156,7 +156,7 @@ void CConnect::Connect() {
     if (!OpenAndIdentify()) {
         window->SetTimer(kPollTimer, kPollMs);
         UpdateConnectState(0);
-        ShowAccessHint(sheet.link.hid.accessDenied);
+        ShowAccessHint(sheet.link.hid.AccessDenied());
         return;
     }
     window->KillTimer(kPollTimer);
@@ -257,7 +257,7 @@ void CConnect::OnFirmwareInfo(const uint8_t* payload, uint16_t count) {
     // Before the page says that nothing needs doing, the device confirms its firmware.
     if (connectState == 0 && ChoosePlan(true) == PlanRule::Nothing) {
         firmwareCheckPending = true;
-        sheet.link.SetCurrentImage(sheet.link.firmwareImage);
+        sheet.link.SetCurrentImage(sheet.link.FirmwareImage());
         sheet.link.SendCommand(CmdReadCrc, kFirmwareCheckAttempts, kIdentifyTimeoutMs);
         return;
     }

@@ -157,9 +157,9 @@ void CProgramming::SelectPhase(ImageSlot slot) {
         ++phaseNumber;
         phaseLabel = PhaseLabel(slot);
         BootloaderLink& link = sheet.link;
-        link.SetCurrentImage(slot == ImageSlot::Agent        ? link.agentImage
-                             : slot == ImageSlot::Bootloader ? link.bootloaderImage
-                                                             : link.firmwareImage);
+        link.SetCurrentImage(slot == ImageSlot::Agent        ? link.AgentImage()
+                             : slot == ImageSlot::Bootloader ? link.BootloaderImage()
+                                                             : link.FirmwareImage());
         identified = false;
         sheet.ConnectPage().Reconnect();
     }

@@ -139,7 +139,7 @@ bool Programming(Session& s) {
     if (!s.Connected() || !s.frame.PressNext()) return false;
     CProgramming& page = s.sheet.programmingPage;
     if (!s.RunUntil([&] { return page.phase == ImageSlot::Bootloader; }, 30000)) return false;
-    const int half = int(s.sheet.link.bootloaderImage.lineCount / 22);
+    const int half = int(s.sheet.link.BootloaderImage().lineCount / 22);
     s.device.AddFault({FaultKind::DelayReply, CmdProgramFlash, s.ProgramBatches() + half, 2000});
     if (!s.RunUntil(
             [&] {
@@ -159,7 +159,7 @@ bool Programming(Session& s) {
 bool ProgrammingFailed(Session& s) {
     PrepareDevice(s.device, StartingState::OlderFirmware);
     if (!s.Connected() || !s.frame.PressNext()) return false;
-    const int third = int(s.sheet.link.firmwareImage.lineCount / 33);
+    const int third = int(s.sheet.link.FirmwareImage().lineCount / 33);
     for (int attempt = 0; attempt < 2; ++attempt)
         s.device.AddFault({FaultKind::DropReply, CmdProgramFlash, third + attempt});
     CProgramming& page = s.sheet.programmingPage;

@@ -110,7 +110,7 @@ bool FullUpgrade(Session& s, Win32User& me) {
     s.Save(me, "connect");
     if (!me.PressNext() || !WaitForStatus(me, "2 of 3 (Bootloader): Programming", 60000))
         return false;
-    const int half = int(s.sheet.link.bootloaderImage.lineCount / 22);
+    const int half = int(s.sheet.link.BootloaderImage().lineCount / 22);
     s.device.AddFault({FaultKind::DelayReply, CmdProgramFlash, s.ProgramBatches() + half, 2000});
     if (!Win32User::WaitUntil([&] { return s.ProgramBatches() >= half; }, 30000)) return false;
     s.Sleep(700);  // two progress ticks
@@ -122,7 +122,7 @@ bool FullUpgrade(Session& s, Win32User& me) {
 
 // A firmware-only run whose device stops answering a third of the way through the records.
 bool FailedUpgrade(Session& s, Win32User& me) {
-    const int third = int(s.sheet.link.firmwareImage.lineCount / 33);
+    const int third = int(s.sheet.link.FirmwareImage().lineCount / 33);
     for (int attempt = 0; attempt < 2; ++attempt)
         s.device.AddFault({FaultKind::DropReply, CmdProgramFlash, third + attempt});
     if (!s.ToConnectPage(me, false) || !s.Connected(me) || !me.PressNext() ||

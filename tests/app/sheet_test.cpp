@@ -52,8 +52,8 @@ TEST_F(SheetTest, StartsWithTheContextDefaultsAndEveryOtherFieldZero) {
     EXPECT_EQ(sheet.link.notifyWindow, nullptr);
     EXPECT_EQ(sheet.link.eraseStart, 0u);
     EXPECT_EQ(sheet.link.eraseEnd, 0u);
-    EXPECT_EQ(sheet.link.hid.connected, 0);
-    EXPECT_EQ(sheet.link.hid.devicePath[0], '\0');
+    EXPECT_FALSE(sheet.link.hid.Connected());
+    EXPECT_EQ(sheet.link.hid.DevicePath()[0], '\0');
     EXPECT_EQ(sheet.connectPage.statusColour, 0u);
     EXPECT_EQ(sheet.connectPage.connectState, 2);
     EXPECT_EQ(sheet.programmingPage.state, ProgrammingStep::Idle);
@@ -136,7 +136,7 @@ TEST_F(SheetTest, CancelAnsweredYesEndsTheRunAndTakesThePageWindows) {
 
 TEST_F(SheetTest, OnlyARemovalOfTheOpenDeviceGoesToDefaultProcessingAndNothingChanges) {
     ASSERT_TRUE(sheet.link.hid.OpenDevice({}));
-    const std::string path = sheet.link.hid.devicePath;
+    const std::string path = sheet.link.hid.DevicePath();
     ASSERT_FALSE(path.empty());
     std::string otherCase = path;
     for (char& c : otherCase)

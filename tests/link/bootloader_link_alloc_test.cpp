@@ -51,7 +51,7 @@ TEST(LinkAllocation, NoHeapAllocationPerPassOrFrame) {
     device.AnswerProgramBatches();
     auto sink = std::make_shared<NullSink>();
     BootloaderLink link(device, clock, runner);
-    link.SetCurrentImage(link.firmwareImage);
+    link.SetCurrentImage(link.FirmwareImage());
     ASSERT_TRUE(link.hid.OpenDevice({}));
     link.notifyWindow = sink;
     link.StartWorker();

@@ -12,9 +12,9 @@ class ProgramTest : public LinkTest {
   protected:
     // Loads text as the current image and keeps the records it holds, in order.
     void UseImage(const std::string& text) {
-        image = std::make_unique<HexImage>(155, text, link.flashImage);
+        image = std::make_unique<HexImage>(155, text, scratch);
         link.SetCurrentImage(*image);
-        HexImage reader(155, text, link.flashImage);
+        HexImage reader(155, text, scratch);
         reader.Rewind();
         records.clear();
         uint8_t record[kMaxRecordBytes];
@@ -41,6 +41,7 @@ class ProgramTest : public LinkTest {
         return sent;
     }
 
+    FlashImage scratch;  // what the test's images parse into
     std::unique_ptr<HexImage> image;
     std::vector<Bytes> records;
     std::vector<int32_t> progress;

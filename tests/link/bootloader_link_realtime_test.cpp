@@ -42,7 +42,7 @@ TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
     };
     auto sink = std::make_shared<RecordingSink>(clock);
     BootloaderLink link(device, clock, runner);
-    link.SetCurrentImage(link.firmwareImage);
+    link.SetCurrentImage(link.FirmwareImage());
     ASSERT_TRUE(link.hid.OpenDevice({}));
     link.notifyWindow = sink;
     link.StartWorker();
@@ -81,7 +81,7 @@ TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
         if (frame.message[0] == CmdProgramFlash) records += RecordsOf(frame.message).size();
     }
     EXPECT_EQ(codes, (std::vector<uint8_t>{1, 11, 3, 4, 5}));
-    EXPECT_EQ(records, link.firmwareImage.lineCount);
+    EXPECT_EQ(records, link.FirmwareImage().lineCount);
 }
 
 // The agent image (1717 records) at full USB speed: about a second of real time, and the stop.
@@ -104,9 +104,9 @@ TEST(LinkRealtime, ImageProgrammedAndVerifiedAgainstTheSimulator) {
         return Poll(clock, done, maxMs);
     };
     ASSERT_TRUE(Exchange(link, *sink, wait, CmdReadBootInfo, 30, 200, nullptr));
-    ASSERT_TRUE(WriteImage(link, *sink, wait, link.agentImage));
-    EXPECT_EQ(device.FlashCrc(link.agentImage.startAddress, link.agentImage.length),
-              link.agentImage.crc);
+    ASSERT_TRUE(WriteImage(link, *sink, wait, link.AgentImage()));
+    EXPECT_EQ(device.FlashCrc(link.AgentImage().startAddress, link.AgentImage().length),
+              link.AgentImage().crc);
     ASSERT_TRUE(link.SendCommand(CmdJumpToApp, 1, 10));
     link.StopWorker();
     EXPECT_EQ(device.Mode(), SimMode::Agent);
@@ -122,12 +122,12 @@ TEST(LinkRealtime, ImageChosenWhileProgramRepliesAreDispatched) {
     device.AnswerProgramBatches();
     auto sink = std::make_shared<RecordingSink>(clock);
     BootloaderLink link(device, clock, runner);
-    link.SetCurrentImage(link.firmwareImage);
+    link.SetCurrentImage(link.FirmwareImage());
     ASSERT_TRUE(link.hid.OpenDevice({}));
     link.notifyWindow = sink;
     link.StartWorker();
     ASSERT_TRUE(link.SendCommand(CmdProgramFlash, 2, 5000));
-    HexImage* const images[] = {&link.agentImage, &link.bootloaderImage, &link.firmwareImage};
+    HexImage* const images[] = {&link.AgentImage(), &link.BootloaderImage(), &link.FirmwareImage()};
     int changes = 0;
     ASSERT_TRUE(Poll(
         clock,

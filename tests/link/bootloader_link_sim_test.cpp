@@ -72,7 +72,7 @@ TEST(LinkOnSimulatorFaults, FirmwareIsProgrammedAndVerifiedThroughFaultyReplies)
         BootEvent version;
         ASSERT_TRUE(Exchange(rig.link, *rig.sink, rig.Wait(), CmdReadBootInfo, 30, 200, &version));
         EXPECT_EQ(version.payload, (std::vector<uint8_t>{1, 2}));
-        HexImage& image = rig.link.firmwareImage;
+        HexImage& image = rig.link.FirmwareImage();
         ASSERT_TRUE(WriteImage(rig.link, *rig.sink, rig.Wait(), image));
         EXPECT_EQ(rig.device.FlashCrc(image.startAddress, image.length), image.crc);
         EXPECT_EQ(rig.device.InfoText(), image.infoText);
@@ -94,7 +94,7 @@ TEST(LinkOnSimulatorFaults, FirmwareIsProgrammedAndVerifiedThroughFaultyReplies)
 
 TEST_F(LinkOnSimulator, BatchAnsweredAfterItsTimeOutGoesOnWithTheTransfer) {
     Connect();
-    link.SetCurrentImage(link.agentImage);
+    link.SetCurrentImage(link.AgentImage());
     link.eraseStart = kEraseStart;
     link.eraseEnd = kEraseEnd;
     ASSERT_TRUE(Exchange(link, *sink, Wait(), CmdEraseRange, 2, 10000, nullptr));
@@ -113,13 +113,13 @@ TEST_F(LinkOnSimulator, BatchAnsweredAfterItsTimeOutGoesOnWithTheTransfer) {
     EXPECT_EQ(events[events.size() - 2], Timeout(CmdProgramFlash));
     BootEvent crc;
     ASSERT_TRUE(Exchange(link, *sink, Wait(), CmdReadCrc, 2, 5000, &crc));
-    EXPECT_EQ(crc.payload, (std::vector<uint8_t>{uint8_t(link.agentImage.crc),
-                                                 uint8_t(link.agentImage.crc >> 8)}));
+    EXPECT_EQ(crc.payload, (std::vector<uint8_t>{uint8_t(link.AgentImage().crc),
+                                                 uint8_t(link.AgentImage().crc >> 8)}));
 }
 
 TEST_F(LinkOnSimulator, JumpReachesTheDeviceWhenTheWorkerIsStoppedAtOnce) {
     Connect();
-    ASSERT_TRUE(WriteImage(link, *sink, Wait(), link.agentImage));
+    ASSERT_TRUE(WriteImage(link, *sink, Wait(), link.AgentImage()));
     ASSERT_EQ(device.Mode(), SimMode::Bootloader);
     ASSERT_TRUE(link.SendCommand(CmdJumpToApp, 1, 10));
     link.StopWorker();

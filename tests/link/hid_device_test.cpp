@@ -96,9 +96,9 @@ TEST(HidDevice, OpenTakesTheFirstInterfaceWithTheBootloaderIds) {
     backend.Attach(second);
     HidDevice hid(backend);
     ASSERT_TRUE(hid.OpenDevice({}));
-    EXPECT_EQ(hid.connected, 1);
-    EXPECT_FALSE(hid.accessDenied);
-    EXPECT_EQ(std::string(hid.devicePath), first.Presence()->path);
+    EXPECT_TRUE(hid.Connected());
+    EXPECT_FALSE(hid.AccessDenied());
+    EXPECT_EQ(std::string(hid.DevicePath()), first.Presence()->path);
 }
 
 TEST(HidDevice, AccessDeniedOnlyWhenEveryMatchingInterfaceRefusedTheUser) {
@@ -124,7 +124,7 @@ TEST(HidDevice, AccessDeniedOnlyWhenEveryMatchingInterfaceRefusedTheUser) {
         }
         HidDevice hid(backend);
         EXPECT_EQ(hid.OpenDevice({}), c.opened);
-        EXPECT_EQ(hid.accessDenied, c.accessDenied);
+        EXPECT_EQ(hid.AccessDenied(), c.accessDenied);
     }
 }
 
@@ -135,7 +135,7 @@ TEST(HidDevice, MatchesDevicePathComparesTheWholePathIgnoringCase) {
     backend.Attach(device);
     HidDevice hid(backend);
     ASSERT_TRUE(hid.OpenDevice({}));
-    const std::string path = hid.devicePath;
+    const std::string path = hid.DevicePath();
     std::string upper = path;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     ASSERT_NE(upper, path);
@@ -151,7 +151,7 @@ TEST(HidDevice, MatchesDevicePathComparesTheWholePathIgnoringCase) {
 TEST(HidDevice, RemovalIsAnnouncedOnceToTheReceiverOfTheOpenDevice) {
     SimHost host;
     ASSERT_TRUE(host.Open());
-    const std::string path = host.hid.devicePath;
+    const std::string path = host.hid.DevicePath();
     host.device.Unplug();
     uint8_t chunk[64];
     EXPECT_EQ(host.hid.ReadReport(chunk), 0);

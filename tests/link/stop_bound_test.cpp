@@ -166,7 +166,7 @@ TEST(StopBound, StopReturnsOnTimeWhileAWriteStalls) {
         WatchedRunner runner;
         {
             BootloaderLink link(device, clock, runner);
-            link.SetCurrentImage(link.firmwareImage);
+            link.SetCurrentImage(link.FirmwareImage());
             ASSERT_TRUE(link.hid.OpenDevice({}));
             link.StartWorker();
             device.Arm(stall.ms);

@@ -16,7 +16,7 @@ TEST(HidapiBackend, EnumeratesWithoutTheDeviceAndFindsNothingToOpen) {
             << present.path;
     HidDevice hid(backend);
     EXPECT_FALSE(hid.OpenDevice({}));
-    EXPECT_FALSE(hid.accessDenied);
+    EXPECT_FALSE(hid.AccessDenied());
     std::unique_ptr<HidHandle> handle;
     EXPECT_EQ(backend.Open("/dev/hexlift-no-such-node", handle), HidOpenResult::NotFound);
     EXPECT_EQ(handle, nullptr);

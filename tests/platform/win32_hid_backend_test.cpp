@@ -166,8 +166,8 @@ TEST(Win32HidBackend, FindsNoBootloaderAndSaysSoCleanly) {
         }
         HidDevice hid(backend);
         EXPECT_FALSE(hid.OpenDevice([](const std::string&) {}));
-        EXPECT_EQ(hid.connected, 0);
-        EXPECT_FALSE(hid.accessDenied);
+        EXPECT_FALSE(hid.Connected());
+        EXPECT_FALSE(hid.AccessDenied());
     }
 }
 

@@ -46,12 +46,12 @@ TEST(RealtimeScenario, FullUpgradeWithTheRealWorkerThread) {
     EXPECT_EQ(frame.Text(sheet->finishPage, ids::finish::kVerdictLabel),
               "Congratulations!\nThe upgrade was successful.");
     loop.RunFor(200);
-    EXPECT_EQ(device.FlashCrc(sheet->link.bootloaderImage.startAddress,
-                              sheet->link.bootloaderImage.length),
-              sheet->link.bootloaderImage.crc);
-    EXPECT_EQ(
-        device.FlashCrc(sheet->link.firmwareImage.startAddress, sheet->link.firmwareImage.length),
-        sheet->link.firmwareImage.crc);
+    EXPECT_EQ(device.FlashCrc(sheet->link.BootloaderImage().startAddress,
+                              sheet->link.BootloaderImage().length),
+              sheet->link.BootloaderImage().crc);
+    EXPECT_EQ(device.FlashCrc(sheet->link.FirmwareImage().startAddress,
+                              sheet->link.FirmwareImage().length),
+              sheet->link.FirmwareImage().crc);
     EXPECT_TRUE(device.Conduct().empty());
     frame.PressFinish();
     sheet.reset();

@@ -124,7 +124,7 @@ bool Rig::FlashHolds(const HexImage& image) {
 }
 
 bool Rig::Upgraded() {
-    return FlashHolds(sheet->link.bootloaderImage) && FlashHolds(sheet->link.firmwareImage);
+    return FlashHolds(sheet->link.BootloaderImage()) && FlashHolds(sheet->link.FirmwareImage());
 }
 
 std::string Rig::Text(WizardPage& page, int id) {

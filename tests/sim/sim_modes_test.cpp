@@ -22,7 +22,7 @@ TEST(SimModes, FullUpgradeRunsTheAgentThenTheNewBootloaderThenTheFirmware) {
     host.device.SetTiming(SimTiming{.reenumerateMs = 300});
     host.device.SetRewrittenBootloaderVersion(1, 3);
     ASSERT_TRUE(host.Open());
-    const std::string firstPath = host.hid.devicePath;
+    const std::string firstPath = host.hid.DevicePath();
     EXPECT_EQ(host.Exchange(Message(1)), (Bytes{1, 1, 2}));
 
     // Phase 1: the bootloader writes the agent and starts it.
@@ -36,7 +36,7 @@ TEST(SimModes, FullUpgradeRunsTheAgentThenTheNewBootloaderThenTheFirmware) {
     EXPECT_TRUE(host.backend.Enumerate().empty());
     host.scheduler.RunFor(1);
     ASSERT_TRUE(host.Open());
-    EXPECT_NE(host.hid.devicePath, firstPath);
+    EXPECT_NE(host.hid.DevicePath(), firstPath);
     EXPECT_EQ(host.device.Mode(), SimMode::Agent);
     EXPECT_EQ(host.Exchange(Message(1)), (Bytes{1, 100, 1}));
     EXPECT_EQ(host.Exchange(Message(6)),
