@@ -18,8 +18,8 @@ struct UpgradeContext {
     std::string finishInfoText;
     bool upgradeSucceeded = true;
     bool expertMode = false;
-    bool firmwareOnly = false;   // plan: firmware only
-    bool resumeAgent = false;    // plan: resume after an interrupted upgrade (tested first)
+    bool firmwareOnly = false;  // plan: firmware only
+    bool resumeAgent = false;   // plan: resume after an interrupted upgrade (tested first)
 };
 
 }  // namespace hexlift

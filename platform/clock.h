@@ -9,7 +9,7 @@ namespace hexlift {
 // A one-shot wake-up for a wait with a time-out (a HID read that returns as soon as a report is
 // there). Notify may come from any timeline; Wait is called by one timeline at a time.
 class Signal {
-public:
+  public:
     virtual ~Signal() = default;
     // Any thread. Wakes the current or the next Wait.
     virtual void Notify() = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Any thread. Milliseconds, compared as unsigned 32-bit numbers (wrap-around not provided for).
     virtual uint32_t TickCount() = 0;

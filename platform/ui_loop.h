@@ -7,7 +7,7 @@
 namespace hexlift {
 
 class UiLoop {
-public:
+  public:
     virtual ~UiLoop() = default;
     // Any thread. Queues fn to run on the user-interface thread after the events already queued.
     virtual void Post(std::function<void()> fn) = 0;

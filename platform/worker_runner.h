@@ -6,7 +6,7 @@
 namespace hexlift {
 
 class WorkerRunner {
-public:
+  public:
     virtual ~WorkerRunner() = default;
     // User-interface thread. Starts body on a new worker timeline, running at once. At most one
     // body is started per Release.

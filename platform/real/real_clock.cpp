@@ -10,7 +10,7 @@ namespace hexlift {
 namespace {
 
 class CvSignal final : public Signal {
-public:
+  public:
     void Notify() override {
         std::lock_guard lock(mutex);
         notified = true;
@@ -19,12 +19,13 @@ public:
 
     bool Wait(uint32_t timeoutMs) override {
         std::unique_lock lock(mutex);
-        bool got = wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return notified; });
+        bool got =
+            wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return notified; });
         notified = false;
         return got;
     }
 
-private:
+  private:
     std::mutex mutex;
     std::condition_variable wake;
     bool notified = false;

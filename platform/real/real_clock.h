@@ -5,7 +5,7 @@
 namespace hexlift {
 
 class RealClock final : public Clock {
-public:
+  public:
     uint32_t TickCount() override;
     void Sleep(uint32_t ms) override;
     std::unique_ptr<Signal> MakeSignal() override;

@@ -35,16 +35,19 @@ bool RealUiLoop::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
                 }
                 auto earliest = timers.end();
                 for (auto it = timers.begin(); it != timers.end(); ++it)
-                    if (earliest == timers.end() || it->second.due < earliest->second.due) earliest = it;
+                    if (earliest == timers.end() || it->second.due < earliest->second.due)
+                        earliest = it;
                 if (earliest != timers.end() && earliest->second.due <= now) {
                     Timer& timer = earliest->second;
-                    timer.due = std::max(timer.due + timer.period, now + std::chrono::milliseconds(1));
+                    timer.due =
+                        std::max(timer.due + timer.period, now + std::chrono::milliseconds(1));
                     next = timer.onTick;
                     break;
                 }
                 if (now >= deadline) return done();
                 auto until = deadline;
-                if (earliest != timers.end() && earliest->second.due < until) until = earliest->second.due;
+                if (earliest != timers.end() && earliest->second.due < until)
+                    until = earliest->second.due;
                 wake.wait_until(lock, until);
             }
         }

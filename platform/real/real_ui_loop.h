@@ -12,13 +12,13 @@
 namespace hexlift {
 
 class RealUiLoop final : public UiLoop {
-public:
+  public:
     void Post(std::function<void()> fn) override;
     int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;
     void StopTimer(int handle) override;
     bool RunUntil(const std::function<bool()>& done, uint32_t maxMs) override;
 
-private:
+  private:
     using TimePoint = std::chrono::steady_clock::time_point;
     struct Timer {
         std::chrono::milliseconds period;

@@ -7,14 +7,14 @@
 namespace hexlift {
 
 class ThreadRunner final : public WorkerRunner {
-public:
+  public:
     ~ThreadRunner() override;
     void Start(std::function<void()> body) override;
     // A thread that did not signal its end is detached: Linux cannot end a thread from outside,
     // so the body itself must be fenced off (the link does that) and is left to finish alone.
     void Release(bool exited) override;
 
-private:
+  private:
     std::thread thread;
 };
 
