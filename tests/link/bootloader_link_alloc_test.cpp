@@ -9,6 +9,7 @@
 #include "link/bootloader_link.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "tests/link/connected_link.h"
 #include "tests/link/fake_hid.h"
 
 namespace {
@@ -52,9 +53,7 @@ TEST(LinkAllocation, NoHeapAllocationPerPassOrFrame) {
     auto sink = std::make_shared<NullSink>();
     BootloaderLink link(device, clock, runner);
     link.SetCurrentImage(link.FirmwareImage());
-    ASSERT_TRUE(link.hid.OpenDevice({}));
-    link.notifyWindow = sink;
-    link.StartWorker();
+    ASSERT_TRUE(Connect(link, sink));
     ASSERT_TRUE(link.SendCommand(CmdProgramFlash, 2, 5000));
 
     auto progressAt = [&](int32_t records) {

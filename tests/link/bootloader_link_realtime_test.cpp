@@ -7,6 +7,7 @@
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "sim/sim_hid_backend.h"
+#include "tests/link/connected_link.h"
 #include "tests/link/fake_hid.h"
 #include "tests/link/link_fixture.h"
 #include "tests/link/recording_sink.h"
@@ -43,9 +44,7 @@ TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
     auto sink = std::make_shared<RecordingSink>(clock);
     BootloaderLink link(device, clock, runner);
     link.SetCurrentImage(link.FirmwareImage());
-    ASSERT_TRUE(link.hid.OpenDevice({}));
-    link.notifyWindow = sink;
-    link.StartWorker();
+    ASSERT_TRUE(Connect(link, sink));
 
     const uint8_t sequence[] = {CmdReadBootInfo, CmdEraseRange, CmdProgramFlash, CmdReadCrc};
     std::vector<BootEvent> expected;
@@ -97,9 +96,7 @@ TEST(LinkRealtime, ImageProgrammedAndVerifiedAgainstTheSimulator) {
     backend.Attach(device);
     auto sink = std::make_shared<RecordingSink>(clock);
     BootloaderLink link(backend, clock, runner);
-    ASSERT_TRUE(link.hid.OpenDevice({}));
-    link.notifyWindow = sink;
-    link.StartWorker();
+    ASSERT_TRUE(Connect(link, sink));
     WaitFor wait = [&clock](const std::function<bool()>& done, uint32_t maxMs) {
         return Poll(clock, done, maxMs);
     };
@@ -123,9 +120,7 @@ TEST(LinkRealtime, ImageChosenWhileProgramRepliesAreDispatched) {
     auto sink = std::make_shared<RecordingSink>(clock);
     BootloaderLink link(device, clock, runner);
     link.SetCurrentImage(link.FirmwareImage());
-    ASSERT_TRUE(link.hid.OpenDevice({}));
-    link.notifyWindow = sink;
-    link.StartWorker();
+    ASSERT_TRUE(Connect(link, sink));
     ASSERT_TRUE(link.SendCommand(CmdProgramFlash, 2, 5000));
     HexImage* const images[] = {&link.AgentImage(), &link.BootloaderImage(), &link.FirmwareImage()};
     int changes = 0;

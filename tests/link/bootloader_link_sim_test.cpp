@@ -6,6 +6,7 @@
 
 #include "platform/sim/sim_scheduler.h"
 #include "sim/sim_hid_backend.h"
+#include "tests/link/connected_link.h"
 #include "tests/link/sim_link.h"
 
 namespace hexlift::test {
@@ -18,11 +19,7 @@ struct Rig {
             .usbReportMs = 1, .commandUs = 200, .erasePageUs = 20000, .programRecordUs = 50});
         backend.Attach(device);
     }
-    void Connect() {
-        ASSERT_TRUE(link.hid.OpenDevice({}));
-        link.notifyWindow = sink;
-        link.StartWorker();
-    }
+    void Connect() { ASSERT_TRUE(test::Connect(link, sink)); }
     WaitFor Wait() {
         return [this](const std::function<bool()>& done, uint32_t maxMs) {
             return scheduler.RunUntil(done, maxMs);
