@@ -28,19 +28,22 @@ constexpr uint16_t kIdentifyTimeoutMs = 200;
 constexpr uint16_t kFirmwareCheckAttempts = 4;
 constexpr Colour kConnectedColour = Rgb(59, 187, 8);
 
-// The replies to the programming page's commands, each with the step it passes on to that page
-// after the pause. A CRC reply passes on its step only when the device's CRC is the current
-// image's, and Failed otherwise; while the identification checks the firmware, the CRC reply is
-// the identification's.
+// The replies to the programming page's commands, each with the step whose command it answers and
+// the step it passes on to that page after the pause. A CRC reply passes on its step only when the
+// device's CRC is the current image's, and Failed otherwise; while the identification checks the
+// firmware, the CRC reply is the identification's. A reply that arrives in another step answers
+// nothing the page asked for now (a late answer to the firmware check, say, while the page erases)
+// and passes nothing on.
 struct StepReply {
     uint8_t command;
+    ProgrammingStep answers;
     ProgrammingStep step;
 };
 constexpr StepReply kStepReplies[] = {
-    {CmdEraseFlash, ProgrammingStep::Programming},
-    {CmdEraseRange, ProgrammingStep::Programming},
-    {CmdProgramFlash, ProgrammingStep::Verifying},
-    {CmdReadCrc, ProgrammingStep::Done},
+    {CmdEraseFlash, ProgrammingStep::Erasing, ProgrammingStep::Programming},
+    {CmdEraseRange, ProgrammingStep::Erasing, ProgrammingStep::Programming},
+    {CmdProgramFlash, ProgrammingStep::Programming, ProgrammingStep::Verifying},
+    {CmdReadCrc, ProgrammingStep::Verifying, ProgrammingStep::Done},
 };
 
 const DialogTemplate kTemplate{
@@ -216,7 +219,9 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
         IdentificationEnded();
         return 1;
     }
-    sheet.ProgrammingPage().EnterStep(confirmed ? reply->step : ProgrammingStep::Failed);
+    CProgramming& programming = sheet.ProgrammingPage();
+    if (programming.state != reply->answers) return 1;
+    programming.EnterStep(confirmed ? reply->step : ProgrammingStep::Failed);
     return 1;
 }
 

@@ -149,6 +149,47 @@ TEST(ConnectScenario, ShortCrcReplyIsAVerifyFailure) {
     EXPECT_EQ(rig.Text(programming, ids::programming::kVerifyResult), "FAILED");
 }
 
+// A reply that answers no command of the step the page is in (a late answer to the firmware check
+// while the page erases, say) moves the page nowhere: a CRC that matches must not pass a run that
+// has not been programmed yet, nor a mismatching one fail it. The run then goes on to its end.
+TEST(ConnectScenario, ReplyOfAnotherStepPassesNothingOn) {
+    struct Case {
+        ProgrammingStep during;
+        uint8_t command;
+        bool matchingCrc;
+    };
+    const Case cases[] = {
+        {ProgrammingStep::Erasing, CmdReadCrc, true},
+        {ProgrammingStep::Erasing, CmdReadCrc, false},
+        {ProgrammingStep::Erasing, CmdProgramFlash, false},
+        {ProgrammingStep::Programming, CmdReadCrc, true},
+        {ProgrammingStep::Programming, CmdEraseRange, false},
+        {ProgrammingStep::Verifying, CmdProgramFlash, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << int(c.during) << ", reply " << int(c.command)
+                                        << (c.matchingCrc ? " with the image's CRC" : ""));
+        Rig rig;
+        rig.OlderFirmware();
+        rig.ToConnectPage();
+        ASSERT_TRUE(rig.WaitConnected());
+        rig.frame->PressNext();
+        CProgramming& programming = rig.sheet->programmingPage;
+        ASSERT_TRUE(rig.RunUntil([&] { return programming.state == c.during; }, 60000));
+        const uint16_t crc = rig.sheet->link.CurrentImage()->crc ^ (c.matchingCrc ? 0 : 1);
+        const std::vector<uint8_t> payload =
+            c.command == CmdReadCrc ? std::vector<uint8_t>{uint8_t(crc), uint8_t(crc >> 8)}
+                                    : std::vector<uint8_t>{};
+        rig.sheet->connectPage.OnBootReply(c.command, payload.data(), uint16_t(payload.size()));
+        EXPECT_EQ(programming.state, c.during);
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.frame->Buttons().nextEnabled; }, 200000));
+        rig.ToFinishPage();
+        EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
+                  "Congratulations!\nThe upgrade was successful.");
+        EXPECT_TRUE(rig.FlashHolds(rig.sheet->link.FirmwareImage()));
+    }
+}
+
 // After a reconnection the identification runs on the link first; the erase waits for it, so
 // that it is chosen for the image that runs now and neither displaces the other.
 struct IdentificationCase {
