@@ -228,10 +228,12 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
 void CConnect::OnBootInfo(const uint8_t* payload, uint16_t count) {
     // A reply too short to hold both version bytes is not an answer; the watch retries.
     if (count < 2) return;
-    // The replies to retransmissions of a request that this identification has had answered add
-    // nothing. Handled, each would hold the page for its pause and ask for the info text again: a
-    // slow device's burst of them held it for seconds.
-    if (identificationPending && versionAnswered) return;
+    // The replies to retransmissions of a request that an identification has had answered add
+    // nothing, also once that identification has ended. Handled, each would hold the page for its
+    // pause and ask for the info text again: a slow device's burst of them held it for seconds,
+    // and after the identification for longer than the programming step's watchdog, whose timer
+    // cannot fire while the page waits.
+    if (!identificationPending || versionAnswered) return;
     UpgradeContext& context = sheet.context;
     context.bootVersionMajor = int8_t(payload[0]);
     context.bootVersionMinor = int8_t(payload[1]);
@@ -239,8 +241,7 @@ void CConnect::OnBootInfo(const uint8_t* payload, uint16_t count) {
     std::snprintf(text, sizeof text, "%d.%d", context.bootVersionMajor, context.bootVersionMinor);
     context.bootVersionText = text;
     sheet.clock.Sleep(kReplyPauseMs);
-    // A late duplicate of an answered CmdReadBootInfo starts no second identification: its
-    // CmdReadFirmwareInfo would displace the step command that follows.
+    // A timed-out identification may have ended during the pause.
     if (!identificationPending) return;
     versionAnswered = true;
     if (context.bootVersionMajor >= 1 && context.bootVersionMinor >= 1)

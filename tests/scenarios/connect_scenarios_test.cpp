@@ -125,6 +125,22 @@ TEST(ConnectScenario, ShortRepliesAreNeverReadPast) {
     EXPECT_EQ(rig.sheet->context.bootVersionText, "1.2");
 }
 
+// Each retransmission of the version request that the device answers late brings a reply of its
+// own. Once the identification has ended they must neither hold the page for a pause each (the
+// programming step's watchdog cannot fire meanwhile) nor change the version found.
+TEST(ConnectScenario, LateVersionRepliesAfterTheIdentificationHoldNothing) {
+    Rig rig;
+    rig.OlderFirmware();
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    const uint32_t before = rig.loop.TickCount();
+    const std::vector<uint8_t> older{1, 1};
+    for (int i = 0; i < 20; ++i)
+        rig.sheet->connectPage.OnBootReply(CmdReadBootInfo, older.data(), 2);
+    EXPECT_LT(rig.loop.TickCount() - before, 500u);
+    EXPECT_EQ(rig.sheet->context.bootVersionText, "1.2");
+}
+
 TEST(ConnectScenario, InfoAnswerWithoutBytesIsAnEmptyText) {
     Rig rig;
     rig.OlderFirmware();
