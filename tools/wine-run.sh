@@ -8,4 +8,10 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No desktop integration, no Mono or Gecko downloads: a bare prefix is all the programs need.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 mkdir -p "$WINEPREFIX"
+# Two programs that start at once in a new prefix race to create it and its server (CTest starts
+# several); the first one to get the lock creates it, the others wait for it.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    flock "$WINEPREFIX/.create.lock" sh -c \
+        '[ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1'
+fi
 exec /usr/lib/wine/wine64 "$@"
