@@ -257,8 +257,11 @@ void CConnect::OnFirmwareInfo(const uint8_t* payload, uint16_t count) {
     context.deviceInfoText.assign(text, count > 0 ? strnlen(text, count) : 0);
     ApplyInfoTokens(context.deviceInfoText, context.deviceFirmwareVersion, context.deviceSystem,
                     context.deviceManufacturer);
-    // Only the first answer goes on with the identification, after the pause.
-    if (!identificationPending || firmwareCheckPending) return;
+    // Only the first answer to this identification's own request goes on with it, after the
+    // pause. An info text before the version answer is left over from an earlier request (a
+    // device still answering the previous wizard's): ended on it, the identification would show a
+    // plan for a bootloader it has not heard of, and drop the version answer that follows.
+    if (!identificationPending || !versionAnswered || firmwareCheckPending) return;
     sheet.clock.Sleep(kReplyPauseMs);
     // Before the page says that nothing needs doing, the device confirms its firmware.
     if (connectState == 0 && ChoosePlan(true) == PlanRule::Nothing) {

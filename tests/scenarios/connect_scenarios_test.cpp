@@ -141,6 +141,21 @@ TEST(ConnectScenario, LateVersionRepliesAfterTheIdentificationHoldNothing) {
     EXPECT_EQ(rig.sheet->context.bootVersionText, "1.2");
 }
 
+// An info text that arrives before the version answer was not asked for by this identification:
+// the plan waits for the version, and the version answer still counts.
+TEST(ConnectScenario, InfoAnswerBeforeTheVersionEndsNoIdentification) {
+    Rig rig;
+    rig.OlderFirmware();
+    rig.ToConnectPage();
+    const std::string leftOver = "System=R482 Version=1.3_150320 Manufacturer=Quenzel";
+    rig.sheet->connectPage.OnBootReply(CmdReadFirmwareInfo,
+                                       reinterpret_cast<const uint8_t*>(leftOver.data()),
+                                       uint16_t(leftOver.size()));
+    EXPECT_FALSE(rig.frame->Buttons().nextEnabled);
+    ASSERT_TRUE(rig.WaitConnected());
+    EXPECT_EQ(rig.sheet->context.bootVersionText, "1.2");
+}
+
 TEST(ConnectScenario, InfoAnswerWithoutBytesIsAnEmptyText) {
     Rig rig;
     rig.OlderFirmware();
