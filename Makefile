@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 WIN_BUILD ?= build-windows
 
 .PHONY: all setup configure build run test bench fuzz screenshots demo campaign package format format-check clean \
-        setup-windows windows windows-test windows-package windows-screenshots
+        setup-windows windows windows-test windows-gui-test windows-package windows-screenshots
 
 all: build
 
@@ -60,11 +60,14 @@ $(WIN_BUILD)/CMakeCache.txt: | setup-windows
 windows: setup-windows $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# A failed test runs again, up to three times in all: under Wine on a virtual X screen, a key
-# sent to the wizard is now and then lost before it reaches the window. A fault of the program
-# fails all three.
+# A failed test runs again, up to three times in all. The wizard's own test on a screen
+# (label gui) runs apart, in windows-gui-test: under Wine on a virtual X screen, keys and clicks
+# sent to the wizard are too often lost before they reach the window for it to decide a build.
 windows-test: windows
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:3
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) -LE gui --repeat until-pass:3
+
+windows-gui-test: windows
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -L gui --repeat until-pass:3
 
 # hexlift-1.0b9-win64.zip in $(WIN_BUILD), the same bytes from the same commit.
 windows-package: windows
