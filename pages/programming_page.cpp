@@ -225,13 +225,14 @@ bool CProgramming::RunningImageFits() const {
 bool CProgramming::SendErase() {
     if (!RunningImageFits()) return false;
     BootloaderLink& link = sheet.link;
-    if (SelectsRangedErase(sheet.context.bootVersionMajor, sheet.context.bootVersionMinor)) {
+    const bool ranged =
+        SelectsRangedErase(sheet.context.bootVersionMajor, sheet.context.bootVersionMinor);
+    if (ranged) {
         link.eraseStart = eraseStart;
         link.eraseEnd = eraseEnd;
-        link.SendCommand(CmdEraseRange, kStepAttempts, kSteps[0].timeoutMs);
-    } else {
-        link.SendCommand(kSteps[0].command, kStepAttempts, kSteps[0].timeoutMs);
     }
+    link.SendCommand(ranged ? uint8_t{CmdEraseRange} : kSteps[0].command, kStepAttempts,
+                     kSteps[0].timeoutMs);
     return true;
 }
 
