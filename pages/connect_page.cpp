@@ -1,9 +1,7 @@
 #include "pages/connect_page.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #include "app/wizard_sheet.h"
@@ -27,24 +25,6 @@ constexpr uint16_t kIdentifyTimeoutMs = 200;
 // firmware has it written again rather than keep the page waiting.
 constexpr uint16_t kFirmwareCheckAttempts = 4;
 constexpr Colour kConnectedColour = Rgb(59, 187, 8);
-
-// The replies to the programming page's commands, each with the step whose command it answers and
-// the step it passes on to that page after the pause. A CRC reply passes on its step only when the
-// device's CRC is the current image's, and Failed otherwise; while the identification checks the
-// firmware, the CRC reply is the identification's. A reply that arrives in another step answers
-// nothing the page asked for now (a late answer to the firmware check, say, while the page erases)
-// and passes nothing on.
-struct StepReply {
-    uint8_t command;
-    ProgrammingStep answers;
-    ProgrammingStep step;
-};
-constexpr StepReply kStepReplies[] = {
-    {CmdEraseFlash, ProgrammingStep::Erasing, ProgrammingStep::Programming},
-    {CmdEraseRange, ProgrammingStep::Erasing, ProgrammingStep::Programming},
-    {CmdProgramFlash, ProgrammingStep::Programming, ProgrammingStep::Verifying},
-    {CmdReadCrc, ProgrammingStep::Verifying, ProgrammingStep::Done},
-};
 
 const DialogTemplate kTemplate{
     kDialog,
@@ -206,22 +186,20 @@ int CConnect::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t coun
         OnFirmwareInfo(payload, count);
         return 1;
     }
-    const auto reply = std::ranges::find(kStepReplies, command, &StepReply::command);
-    if (reply == std::end(kStepReplies)) return 1;  // a reply to any other command: nothing
+    if (!CProgramming::IsStepCommand(command)) return 1;  // a reply to any other command: nothing
     // A reply without both CRC bytes cannot confirm the flash: it counts as a mismatch.
     const bool confirmed =
         command != CmdReadCrc ||
         (count >= 2 && uint16_t(payload[0] | payload[1] << 8) == sheet.link.CurrentImage()->crc);
     sheet.clock.Sleep(kReplyPauseMs);
+    // While the identification checks the firmware, the CRC reply is the identification's.
     if (command == CmdReadCrc && firmwareCheckPending) {
         firmwareCheckPending = false;
         firmwareConfirmed = confirmed;
         IdentificationEnded();
         return 1;
     }
-    CProgramming& programming = sheet.ProgrammingPage();
-    if (programming.state != reply->answers) return 1;
-    programming.EnterStep(confirmed ? reply->step : ProgrammingStep::Failed);
+    sheet.ProgrammingPage().OnStepReply(command, confirmed);
     return 1;
 }
 

@@ -56,6 +56,7 @@ const DialogTemplate kTemplate{
 
 // The steps that send a command, in the order a phase runs them, each with its row of the result
 // column: the row's caption shows when the step begins, its result "OK" when the next one does.
+// The reply to a step's command passes the page on to the next step (after the last, Done).
 // A failed step marks its row and every later one, and offers its hint.
 struct StepRow {
     ProgrammingStep step;
@@ -63,24 +64,35 @@ struct StepRow {
     int result;
     Colour CProgramming::*colour;  // of the result
     const char* activity;          // ends the status line while the step runs
-    uint8_t command;               // the erase's is the ranged one where the bootloader has it
-    uint16_t timeoutMs;            // per attempt
+    uint8_t command;
+    uint8_t rangedCommand;  // sent in its place where the bootloader has it; else the same
+    uint16_t timeoutMs;     // per attempt
     const char* hint;
 };
 constexpr uint16_t kStepAttempts = 2;
 constexpr StepRow kSteps[] = {
     {ProgrammingStep::Erasing, kEraseCaption, kEraseResult, &CProgramming::eraseResultColour,
-     "Erasing ...", CmdEraseFlash, 10000, kEraseHint},
+     "Erasing ...", CmdEraseFlash, CmdEraseRange, 10000, kEraseHint},
     {ProgrammingStep::Programming, kProgramCaption, kProgramResult,
-     &CProgramming::programResultColour, "Programming ...", CmdProgramFlash, 5000, kProgramHint},
+     &CProgramming::programResultColour, "Programming ...", CmdProgramFlash, CmdProgramFlash, 5000,
+     kProgramHint},
     {ProgrammingStep::Verifying, kVerifyCaption, kVerifyResult, &CProgramming::verifyResultColour,
-     "Verifying ...", CmdReadCrc, 5000, kVerifyHint},
+     "Verifying ...", CmdReadCrc, CmdReadCrc, 5000, kVerifyHint},
 };
 
 // The row of a step; past the last one for the steps that have none (Idle, Done, Failed).
 size_t RowOf(ProgrammingStep step) {
     size_t row = 0;
     while (row < std::size(kSteps) && kSteps[row].step != step) ++row;
+    return row;
+}
+
+// The row whose command a reply answers; past the last one for a command that no step sends.
+size_t RowAnswering(uint8_t command) {
+    size_t row = 0;
+    while (row < std::size(kSteps) && kSteps[row].command != command &&
+           kSteps[row].rangedCommand != command)
+        ++row;
     return row;
 }
 
@@ -231,9 +243,23 @@ bool CProgramming::SendErase() {
         link.eraseStart = eraseStart;
         link.eraseEnd = eraseEnd;
     }
-    link.SendCommand(ranged ? uint8_t{CmdEraseRange} : kSteps[0].command, kStepAttempts,
-                     kSteps[0].timeoutMs);
+    const StepRow& erase = kSteps[0];
+    link.SendCommand(ranged ? erase.rangedCommand : erase.command, kStepAttempts, erase.timeoutMs);
     return true;
+}
+
+bool CProgramming::IsStepCommand(uint8_t command) {
+    return RowAnswering(command) < std::size(kSteps);
+}
+
+void CProgramming::OnStepReply(uint8_t command, bool confirmed) {
+    const size_t row = RowAnswering(command);
+    // A reply that arrives in another step answers nothing the page asked for now (a late answer
+    // to the firmware check, say, while the page erases) and passes nothing on.
+    if (row == std::size(kSteps) || kSteps[row].step != state) return;
+    const ProgrammingStep next =
+        row + 1 < std::size(kSteps) ? kSteps[row + 1].step : ProgrammingStep::Done;
+    EnterStep(confirmed ? next : ProgrammingStep::Failed);
 }
 
 void CProgramming::OnIdentified() {

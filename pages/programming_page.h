@@ -23,6 +23,11 @@ class CProgramming final : public WizardPage {
     std::optional<Colour> ControlColour(int controlId) override;
 
     void EnterStep(ProgrammingStep step);
+    // Whether a reply to the command answers one of the page's steps.
+    static bool IsStepCommand(uint8_t command);
+    // The reply to a step's command, after the connect page's pause; confirmed is false when the
+    // reply shows that the step failed (a CRC that is not the image's).
+    void OnStepReply(uint8_t command, bool confirmed);
     void SelectPhase(ImageSlot slot);
     // The connect page has finished identifying the device after a reconnection: an erase that
     // was held back for it goes out now.
