@@ -11,6 +11,9 @@ bool WizardSheet::OnDeviceChange(uint32_t event, const DeviceBroadcast* data) {
     bool removal = event >= DBT_DEVICEQUERYREMOVE && event <= DBT_DEVICETYPESPECIFIC;
     if (data && data->deviceType == DBT_DEVTYP_DEVICEINTERFACE && removal &&
         link.hid.MatchesDevicePath(data->name))
+        // The removal of our device ends in the platform's default processing, on purpose: the
+        // sheet itself does nothing about it. The link's time-outs tell the pages of the loss,
+        // as they do for a device that stops answering without leaving.
         frame.DefaultDeviceChange(event);
     // A removal request is always granted; the loss itself shows through the link's time-outs.
     return true;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "link/crc16.h"
-#include "link/crc16_reference.h"
+#include "tests/link/crc16_reference.h"
 
 namespace {
 

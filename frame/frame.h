@@ -1,6 +1,7 @@
 #pragma once
-// The wizard-frame seam: what the sheet and the pages need of a windowing platform. Desktop:
-// frame/qt (Qt 6 Widgets). Tests: frame/headless, which records what a user would see.
+// The wizard-frame seam: what the sheet and the pages need of a windowing platform. Linux desktop:
+// frame/qt (Qt 6 Widgets). Windows: frame/win32 (the common controls' property sheet). Tests:
+// frame/headless, which records what a user would see.
 // Everything here is called on the user-interface thread, except WizardFrame::Post.
 #include <cstdint>
 #include <functional>

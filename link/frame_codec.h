@@ -10,8 +10,6 @@ inline constexpr uint8_t kSoh = 0x01;
 inline constexpr uint8_t kEot = 0x04;
 inline constexpr uint8_t kDle = 0x10;
 inline constexpr size_t kFrameBufferSize = 1000;
-// A command byte and 11 records of up to 21 bytes, plus the two CRC bytes.
-inline constexpr size_t kMessageBufferSize = 1 + 11 * 21 + 2;
 
 // message holds n bytes (command and payload) and room for two more: the CRC is appended there,
 // then the frame is written to txFrame (kFrameBufferSize bytes) and its length to txLength.

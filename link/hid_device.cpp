@@ -49,14 +49,6 @@ void HidDevice::CloseDevice() {
     backend.SetRemovalReceiver({});
 }
 
-void HidDevice::WriteReports(const uint8_t* bytes, int count) {
-    if (connected != 0) port->WriteReports(bytes, count);
-}
-
-uint16_t HidDevice::ReadReport(uint8_t* dest) {
-    return connected != 0 ? port->ReadReport(dest) : 0;
-}
-
 bool HidDevice::MatchesDevicePath(std::string_view path) const {
     std::string_view stored(devicePath);
     return path.size() == stored.size() &&

@@ -1,7 +1,7 @@
 #pragma once
 // The bootloader's HID interface (its USB identity in link/device_facts.h): found among the
-// interfaces present, opened, and used for 64-byte reports. Moves bytes only; knows nothing of
-// frames.
+// interfaces present and opened; its reports go through the open interface's HidPort, which the
+// worker keeps. Knows nothing of frames.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,11 +31,6 @@ class HidDevice {
     // a call on the interface: its handle is closed as that call returns, and OpenDevice may open
     // the device again at once.
     void CloseDevice();
-    // Worker thread. count bytes as 65-byte output reports, the last padded with 0xFF; the rest of
-    // the frame is given up at the first report that fails.
-    void WriteReports(const uint8_t* bytes, int count);
-    // Worker thread. 64, or 0 after at most 100 ms (at once when closed).
-    uint16_t ReadReport(uint8_t* dest);
     // Whole path, letter case ignored; still answers for the last opened device after CloseDevice.
     bool MatchesDevicePath(std::string_view path) const;
     // User-interface thread, no worker running: the open interface, for the worker about to start

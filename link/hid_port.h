@@ -1,8 +1,9 @@
 #pragma once
 // One open interface of the bootloader and the call in progress on it. The HidDevice and the
 // worker that uses the interface share the port, so that a worker a stop had to leave behind
-// (Linux cannot end a thread from outside) finishes its call on a handle that is still open: a
-// close asked for during a call happens when that call returns, on the thread that made it.
+// (no thread is ended from outside: ThreadRunner detaches it) finishes its call on a handle that
+// is still open: a close asked for during a call happens when that call returns, on the thread
+// that made it.
 //
 // One worker at a time makes the calls; a worker left behind makes no call after the one it is
 // in, since the link has fenced it off.

@@ -20,8 +20,6 @@ namespace {
 constexpr UINT WM_FRAME_POSTED = WM_APP + 1;
 constexpr UINT_PTR kSheetSubclassId = 1;
 constexpr WORD kIconId = 128;
-constexpr int kNextId = 0x3024;  // the wizard's Next and Finish buttons
-constexpr int kFinishId = 0x3025;
 
 }  // namespace
 
@@ -91,7 +89,7 @@ struct Win32Frame::Impl {
         HWND focus = GetFocus();
         if (focus && IsChild(sheet, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus))
             return;
-        for (int id : {kFinishId, kNextId}) {
+        for (int id : {kFinishButtonId, kNextButtonId}) {
             HWND button = GetDlgItem(sheet, id);
             if (button && IsWindowVisible(button) && IsWindowEnabled(button)) {
                 SendMessageW(sheet, WM_NEXTDLGCTL, WPARAM(button), TRUE);

@@ -9,6 +9,11 @@
 
 namespace hexlift {
 
+// The property sheet's own Back, Next and Finish buttons (Cancel is the dialog's IDCANCEL).
+inline constexpr int kBackButtonId = 0x3023;
+inline constexpr int kNextButtonId = 0x3024;
+inline constexpr int kFinishButtonId = 0x3025;
+
 class Win32Frame final : public WizardFrame {
   public:
     // The platform's preparation: the common control classes the templates use.

@@ -4,15 +4,13 @@
 #include <cstdio>
 #include <thread>
 
+#include "frame/win32/win32_frame.h"
 #include "frame/win32/windows_api.h"
 
 namespace hexlift {
 
 namespace {
 
-constexpr int kBackId = 0x3023;
-constexpr int kNextId = 0x3024;
-constexpr int kFinishId = 0x3025;
 constexpr uint32_t kSettleMs = 60;  // for the input to reach the window and be handled
 
 void WaitUntilCursorAt(POINT at) {
@@ -218,11 +216,11 @@ WizardButtonState Win32User::Buttons() {
     };
     auto usable = [&](int id) { return shown(id) && IsWindowEnabled(GetDlgItem(sheet, id)); };
     WizardButtonState state;
-    state.backEnabled = usable(kBackId);
-    state.nextShown = shown(kNextId);
-    state.nextEnabled = usable(kNextId);
-    state.finishShown = shown(kFinishId);
-    state.finishEnabled = usable(kFinishId);
+    state.backEnabled = usable(kBackButtonId);
+    state.nextShown = shown(kNextButtonId);
+    state.nextEnabled = usable(kNextButtonId);
+    state.finishShown = shown(kFinishButtonId);
+    state.finishEnabled = usable(kFinishButtonId);
     state.cancelEnabled = usable(IDCANCEL);
     state.helpShown = shown(IDHELP);
     return state;
@@ -275,11 +273,11 @@ bool Win32User::ClickControl(int controlId) {
 }
 
 bool Win32User::PressNext() {
-    return ClickWindow([] { return GetDlgItem(Sheet(), kNextId); });
+    return ClickWindow([] { return GetDlgItem(Sheet(), kNextButtonId); });
 }
 
 bool Win32User::PressFinish() {
-    return ClickWindow([] { return GetDlgItem(Sheet(), kFinishId); });
+    return ClickWindow([] { return GetDlgItem(Sheet(), kFinishButtonId); });
 }
 
 bool Win32User::PressCancel() {

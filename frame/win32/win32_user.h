@@ -41,7 +41,7 @@ class Win32User {
     bool Visible(int controlId);
     WizardButtonState Buttons();
     // The control of the page on display that has the keyboard focus; 0 for none, or the id of a
-    // wizard button (IDCANCEL, 0x3024 Next, ...).
+    // wizard button (IDCANCEL, kNextButtonId, ...).
     int FocusedId();
     // Pixels of a control of the page on display in exactly this colour, on the screen.
     int PixelsInColour(int controlId, Colour colour);

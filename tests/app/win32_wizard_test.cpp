@@ -21,8 +21,6 @@ constexpr uint16_t kKeyReturn = 0x0D;
 constexpr uint16_t kKeyEscape = 0x1B;
 constexpr uint16_t kKeySpace = 0x20;
 constexpr uint16_t kKeyN = 'N';
-constexpr int kNextId = 0x3024;  // the wizard's buttons
-constexpr int kFinishId = 0x3025;
 constexpr Colour kGreen = Rgb(59, 187, 8);
 constexpr Colour kRed = Rgb(255, 0, 0);
 // A bound, not a pause: generous, since a loaded machine draws and delivers input late.
@@ -149,7 +147,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
                 .find("Upgrade bootloader to version:\t" + sheet.link.BootloaderImageVersion()),
             std::string::npos);
         EXPECT_FALSE(me.Buttons().backEnabled);
-        EXPECT_EQ(me.FocusedId(), kNextId);
+        EXPECT_EQ(me.FocusedId(), kNextButtonId);
         me.PressKey(kKeyN, true);
 
         // Programming: three phases; a Cancel answered No on the way changes nothing.
@@ -182,7 +180,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         buttons = me.Buttons();
         EXPECT_FALSE(buttons.nextShown);
         EXPECT_FALSE(buttons.backEnabled);
-        EXPECT_EQ(me.FocusedId(), kFinishId);
+        EXPECT_EQ(me.FocusedId(), kFinishButtonId);
         me.PressKey(kKeyReturn);
         EXPECT_TRUE(Win32User::WaitUntil([&] { return me.WizardGone(); }, kPageMs));
     });

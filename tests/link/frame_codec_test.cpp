@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "link/crc16.h"
-#include "link/crc16_reference.h"
+#include "tests/link/crc16_reference.h"
 
 namespace hexlift {
 namespace {
@@ -91,9 +91,11 @@ TEST(EncodeFrame, AppendsTheCrcToTheMessage) {
 }
 
 TEST(EncodeFrame, AMessageTooLongForTheFrameBufferIsNotSent) {
-    // The longest message the link builds, every byte escaped, fits; a far longer one does not.
+    // The longest message the link builds (a command byte and 11 records of up to 21 bytes), every
+    // byte escaped, fits; a far longer one does not.
+    constexpr size_t kLongestMessage = 1 + 11 * 21;
     for (const auto& [n, fits] :
-         {std::pair{kMessageBufferSize - 2, true}, std::pair{size_t{600}, false}}) {
+         {std::pair{kLongestMessage, true}, std::pair{size_t{600}, false}}) {
         Bytes message(n + 2, kDle);
         struct {
             uint8_t frame[kFrameBufferSize];

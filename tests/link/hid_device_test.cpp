@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,25 +44,26 @@ TEST(HidDevice, WriteReportsSplitsIntoPaddedReportsOfSixtyFourBytes) {
         SCOPED_TRACE(c.name);
         SimHost host;
         ASSERT_TRUE(host.Open());
-        host.hid.WriteReports(c.bytes.data(), c.count);
+        host.WriteReports(c.bytes.data(), c.count);
         EXPECT_EQ(host.device.OutputReports(), c.expected);
     }
 }
 
-TEST(HidDevice, ClosedDeviceWritesNothingAndReadsReturnAtOnce) {
+// A worker that a stop left behind still holds the port of the device that was closed under it.
+TEST(HidDevice, APortKeptPastItsDevicesCloseWritesNothingAndReadsReturnAtOnce) {
     SimHost host;
+    EXPECT_EQ(host.hid.Port(), nullptr);
+    ASSERT_TRUE(host.Open());
+    const std::shared_ptr<HidPort> port = host.hid.Port();
+    ASSERT_NE(port, nullptr);
+    host.hid.CloseDevice();
+    EXPECT_EQ(host.hid.Port(), nullptr);
     const Bytes frame = {0x01, 0x10, 0x01, 0x21, 0x10, 0x10, 0x04};
-    for (bool openedBefore : {false, true}) {
-        if (openedBefore) {
-            ASSERT_TRUE(host.Open());
-            host.hid.CloseDevice();
-        }
-        host.hid.WriteReports(frame.data(), static_cast<int>(frame.size()));
-        uint8_t chunk[64];
-        uint64_t before = host.scheduler.Now();
-        EXPECT_EQ(host.hid.ReadReport(chunk), 0);
-        EXPECT_EQ(host.scheduler.Now(), before);
-    }
+    port->WriteReports(frame.data(), static_cast<int>(frame.size()));
+    uint8_t chunk[64];
+    uint64_t before = host.scheduler.Now();
+    EXPECT_EQ(port->ReadReport(chunk), 0);
+    EXPECT_EQ(host.scheduler.Now(), before);
     EXPECT_TRUE(host.device.OutputReports().empty());
 }
 
@@ -72,13 +74,13 @@ TEST(HidDevice, SilentDeviceReadTimesOutAfterAHundredMillisecondsAndTheNextReadW
     host.Send(Message(1));
     uint8_t chunk[64];
     uint64_t before = host.scheduler.Now();
-    EXPECT_EQ(host.hid.ReadReport(chunk), 0);
+    EXPECT_EQ(host.ReadReport(chunk), 0);
     EXPECT_EQ(host.scheduler.Now() - before, 100u);
 
     host.device.SetSilent(false);
     host.Send(Message(1));
     before = host.scheduler.Now();
-    ASSERT_EQ(host.hid.ReadReport(chunk), 64);
+    ASSERT_EQ(host.ReadReport(chunk), 64);
     EXPECT_EQ(host.scheduler.Now(), before);
     const uint8_t reply[] = {0x01, 0x10, 0x01, 0x10, 0x01, 0x02, 0x43, 0x24, 0x04};
     EXPECT_TRUE(std::equal(std::begin(reply), std::end(reply), chunk));
@@ -154,9 +156,9 @@ TEST(HidDevice, RemovalIsAnnouncedOnceToTheReceiverOfTheOpenDevice) {
     const std::string path = host.hid.DevicePath();
     host.device.Unplug();
     uint8_t chunk[64];
-    EXPECT_EQ(host.hid.ReadReport(chunk), 0);
+    EXPECT_EQ(host.ReadReport(chunk), 0);
     host.Send(Message(1));
-    EXPECT_EQ(host.hid.ReadReport(chunk), 0);
+    EXPECT_EQ(host.ReadReport(chunk), 0);
     EXPECT_EQ(host.removals, std::vector<std::string>{path});
 
     // After CloseDevice the receiver is no longer registered.

@@ -13,7 +13,7 @@ std::vector<uint64_t> ReplyTimes(SimHost& host, uint32_t windowMs) {
     FrameDecoder decoder;
     uint8_t chunk[64];
     while (host.scheduler.Now() - start < windowMs) {
-        uint16_t count = host.hid.ReadReport(chunk);
+        uint16_t count = host.ReadReport(chunk);
         decoder.DecodeBytes(chunk, count);
         if (!decoder.rxComplete) continue;
         times.push_back(host.scheduler.Now() - start);
@@ -92,7 +92,7 @@ TEST(SimFaults, UsbPacingAndFlashTimesDecideWhenTheReplyIsReadable) {
     uint16_t length = 0;
     EncodeFrame(batch.data(), messageBytes, frame, length);
     const uint64_t sent = host.scheduler.Now();
-    host.hid.WriteReports(frame, length);
+    host.WriteReports(frame, length);
     EXPECT_EQ(host.device.Commands().back().time, sent + (length + 63) / 64);
     EXPECT_GE(length, 65);
     EXPECT_EQ(host.device.Commands().front().time, 1u);

@@ -1,6 +1,7 @@
 #pragma once
-// A bare host for simulator tests: the product's HidDevice and frame codec over the simulated
-// backend, driven by hand on the scheduler's user-interface timeline (no worker, no link).
+// A bare host for simulator tests: the product's HidDevice, its port and the frame codec over the
+// simulated backend, driven by hand on the scheduler's user-interface timeline (no worker, no
+// link).
 #include <optional>
 #include <ostream>
 #include <string>
@@ -90,7 +91,16 @@ struct SimHost {
         uint8_t frame[kFrameBufferSize];
         uint16_t length = 0;
         EncodeFrame(message.data(), n, frame, length);
-        hid.WriteReports(frame, length);
+        WriteReports(frame, length);
+    }
+
+    // The open interface's reports, as the worker makes them; nothing, at once, when none is open.
+    void WriteReports(const uint8_t* bytes, int count) {
+        if (auto port = hid.Port()) port->WriteReports(bytes, count);
+    }
+    uint16_t ReadReport(uint8_t* dest) {
+        auto port = hid.Port();
+        return port ? port->ReadReport(dest) : 0;
     }
 
     // The content (code and payload) of the next reply frame whose CRC is right, or nothing after
@@ -99,7 +109,7 @@ struct SimHost {
         FrameDecoder decoder;
         uint8_t chunk[64];
         while (emptyReads > 0) {
-            uint16_t count = hid.ReadReport(chunk);
+            uint16_t count = ReadReport(chunk);
             if (count == 0) {
                 --emptyReads;
                 continue;

@@ -30,7 +30,7 @@ TEST(SimModes, FullUpgradeRunsTheAgentThenTheNewBootloaderThenTheFirmware) {
     host.Send(Message(5));
     EXPECT_FALSE(host.device.Enumerated());
     uint8_t chunk[64];
-    EXPECT_EQ(host.hid.ReadReport(chunk), 0);
+    EXPECT_EQ(host.ReadReport(chunk), 0);
     EXPECT_EQ(host.removals, std::vector<std::string>{firstPath});
     host.scheduler.RunFor(299);
     EXPECT_TRUE(host.backend.Enumerate().empty());

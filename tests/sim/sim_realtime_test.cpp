@@ -24,6 +24,7 @@ TEST(SimRealTime, RepliesWakeTheReaderAndAnUnplugFromAnotherThreadEndsTheExchang
     HidDevice hid(backend);
     std::atomic<int> removals{0};
     ASSERT_TRUE(hid.OpenDevice([&](const std::string&) { ++removals; }));
+    const std::shared_ptr<HidPort> port = hid.Port();
 
     std::atomic<int> replies{0};
     std::thread worker([&] {
@@ -34,9 +35,9 @@ TEST(SimRealTime, RepliesWakeTheReaderAndAnUnplugFromAnotherThreadEndsTheExchang
         FrameDecoder decoder;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (removals == 0 && std::chrono::steady_clock::now() < until) {
-            hid.WriteReports(frame, length);
+            port->WriteReports(frame, length);
             uint8_t chunk[64];
-            decoder.DecodeBytes(chunk, hid.ReadReport(chunk));
+            decoder.DecodeBytes(chunk, port->ReadReport(chunk));
             if (!decoder.rxComplete) continue;
             ++replies;
             decoder.rxComplete = 0;
