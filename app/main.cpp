@@ -9,7 +9,7 @@ int main() {
     using namespace hexlift;
     RealClock clock;
     ThreadRunner runner;
-    HidapiBackend hid;
+    auto hid = std::make_shared<HidapiBackend>();
     QtFrame frame;  // the platform's preparation: application object, look, icon
     CHexliftApp app({hid, clock, runner, frame}, [&frame] { frame.RunModal(); });
     app.InitInstance();

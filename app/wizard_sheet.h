@@ -4,6 +4,7 @@
 // this and holds the pages; the pages see only this, so that their library does not depend on the
 // one that holds them.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/upgrade_context.h"
@@ -20,7 +21,7 @@ class CProgramming;
 
 // What the program runs on: the desktop's, or a test's simulation.
 struct Platform {
-    HidBackend& hid;
+    std::shared_ptr<HidBackend> hid;
     Clock& clock;
     WorkerRunner& runner;
     WizardFrame& frame;

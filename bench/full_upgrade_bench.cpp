@@ -140,9 +140,9 @@ Run FullUpgrade() {
     PrepareDevice(device, StartingState::OldBootloader);
     SimHidBackend hid;
     hid.Attach(device);
-    RunWatch watch(clock, hid);
+    auto watch = std::make_shared<RunWatch>(clock, hid);
     HeadlessFrame frame(loop);
-    auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, watch, runner, frame});
+    auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, *watch, runner, frame});
     auto nextEnabled = [&] { return frame.Buttons().nextEnabled; };
 
     frame.Start();
@@ -151,14 +151,14 @@ Run FullUpgrade() {
     Run run;
     const SimBusyTime busyBefore = device.BusyTime();
     const auto start = std::chrono::steady_clock::now();
-    watch.MarkPauseEnd();
+    watch->MarkPauseEnd();
     frame.PressNext();
     if (loop.RunUntil(nextEnabled, 15000) && frame.PressNext() &&
         frame.CurrentPage() == &sheet->programmingPage && loop.RunUntil(nextEnabled, 90000)) {
         run.wallMs = Milliseconds(std::chrono::steady_clock::now() - start);
         run.succeeded = sheet->programmingPage.state == ProgrammingStep::Done;
-        run.handOverMs = watch.HandOverMs();
-        run.exchangesMs = watch.ExchangesMs();
+        run.handOverMs = watch->HandOverMs();
+        run.exchangesMs = watch->ExchangesMs();
     }
     const SimBusyTime busyAfter = device.BusyTime();
     run.deviceMs =

@@ -58,7 +58,8 @@ class TransferEnd final : public BootEventSink {
 void BM_ProgramBatch(benchmark::State& state) {
     NoSleepClock clock;
     ThreadRunner runner;
-    test::FakeHid device(clock);
+    auto fake = std::make_shared<test::FakeHid>(clock);
+    test::FakeHid& device = *fake;
     device.recordSent = false;
     std::atomic<uint64_t> batches{0};
     device.respond = [&device, &batches](const uint8_t* message, size_t) {
@@ -67,7 +68,7 @@ void BM_ProgramBatch(benchmark::State& state) {
         device.Reply(CmdProgramFlash);
     };
     auto end = std::make_shared<TransferEnd>();
-    BootloaderLink link(device, clock, runner);
+    BootloaderLink link(fake, clock, runner);
     link.SetCurrentImage(link.FirmwareImage());
     link.hid.OpenDevice({});
     link.notifyWindow = end;

@@ -74,8 +74,8 @@ void ProgramFirmware(benchmark::State& state, const SimTiming& timing) {
     ThreadRunner runner;
     SimDevice device(clock);
     device.SetTiming(timing);
-    SimHidBackend backend;
-    backend.Attach(device);
+    std::shared_ptr<SimHidBackend> backend = std::make_shared<SimHidBackend>();
+    backend->Attach(device);
     auto replies = std::make_shared<ReplyWait>();
     BootloaderLink link(backend, clock, runner);
     link.SetCurrentImage(link.FirmwareImage());

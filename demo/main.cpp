@@ -28,7 +28,7 @@ constexpr int kStartAgain = 1;
 
 // What outlives each run of the wizard.
 struct Desk {
-    VirtualPort& port;
+    std::shared_ptr<VirtualPort> port;
     Clock& clock;
     WorkerRunner& runner;
     DevicePanel& panel;
@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);  // before the first frame: the panel outlives them
     RealClock clock;
     ThreadRunner runner;
-    VirtualPort port(clock, StartingState::OldBootloader);
-    if (returnMs >= 0) port.SetReturnDelay(static_cast<uint32_t>(returnMs));
-    DevicePanel panel(port);
+    auto port = std::make_shared<VirtualPort>(clock, StartingState::OldBootloader);
+    if (returnMs >= 0) port->SetReturnDelay(static_cast<uint32_t>(returnMs));
+    DevicePanel panel(*port);
     panel.show();
     const Desk desk{port, clock, runner, panel};
     return screenshot ? Screenshot(desk, screenshot, moment) : RunDemo(application, desk);

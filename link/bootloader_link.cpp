@@ -34,11 +34,12 @@ size_t PutU16(uint8_t* at, uint16_t value) {
 
 }  // namespace
 
-BootloaderLink::BootloaderLink(HidBackend& backend, Clock& clock, WorkerRunner& runner)
+BootloaderLink::BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock,
+                               WorkerRunner& runner)
     : firmwareImage(155, flashImage),
       bootloaderImage(161, flashImage),
       agentImage(157, flashImage),
-      hid(backend),
+      hid(std::move(backend)),
       clock(clock),
       runner(runner),
       currentImage(&agentImage) {}

@@ -42,7 +42,7 @@ class BootloaderLink {
   public:
     // User-interface thread. Loads the three embedded images (one that is missing has no records)
     // and makes the agent the current image. Opens nothing, starts no worker.
-    BootloaderLink(HidBackend& backend, Clock& clock, WorkerRunner& runner);
+    BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock, WorkerRunner& runner);
     // User-interface thread. StopWorker (and so its 1000 ms when a worker runs), then the device,
     // then the images agent, bootloader, firmware.
     ~BootloaderLink();

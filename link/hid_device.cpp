@@ -6,7 +6,7 @@
 
 namespace hexlift {
 
-HidDevice::HidDevice(HidBackend& backend) : backend(backend) {}
+HidDevice::HidDevice(std::shared_ptr<HidBackend> backend) : backend(std::move(backend)) {}
 
 HidDevice::~HidDevice() {
     CloseDevice();
@@ -17,7 +17,7 @@ bool HidDevice::OpenDevice(DeviceRemovalReceiver window) {
     accessDenied = false;
     int matching = 0;
     int denied = 0;
-    for (const HidInterface& candidate : backend.Enumerate()) {
+    for (const HidInterface& candidate : backend->Enumerate()) {
         if (candidate.vendorId != kBootloaderVendorId ||
             candidate.productId != kBootloaderProductId)
             continue;
@@ -28,13 +28,13 @@ bool HidDevice::OpenDevice(DeviceRemovalReceiver window) {
         // Windows opens the interface twice (a synchronous handle for writing, an overlapped one
         // for reading); a backend handle stands for one open interface that serves both.
         std::unique_ptr<HidHandle> handle;
-        HidOpenResult result = backend.Open(candidate.path, handle);
+        HidOpenResult result = backend->Open(candidate.path, handle);
         if (result == HidOpenResult::AccessDenied) ++denied;
         if (result != HidOpenResult::Opened) continue;
         port = std::make_shared<HidPort>(backend, std::move(handle));
         connected = 1;
         std::memcpy(devicePath, candidate.path.c_str(), candidate.path.size() + 1);
-        backend.SetRemovalReceiver(std::move(window));
+        backend->SetRemovalReceiver(std::move(window));
         return true;
     }
     accessDenied = matching > 0 && denied == matching;
@@ -46,7 +46,7 @@ void HidDevice::CloseDevice() {
     port->Close();
     port.reset();
     connected = 0;
-    backend.SetRemovalReceiver({});
+    backend->SetRemovalReceiver({});
 }
 
 bool HidDevice::MatchesDevicePath(std::string_view path) const {

@@ -20,7 +20,7 @@ using DeviceRemovalReceiver = std::function<void(const std::string& path)>;
 
 class HidDevice {
   public:
-    explicit HidDevice(HidBackend& backend);
+    explicit HidDevice(std::shared_ptr<HidBackend> backend);
     ~HidDevice();
 
     // User-interface thread, no worker running. Opens the first matching interface; returns
@@ -47,7 +47,7 @@ class HidDevice {
     int32_t connected = 0;
     bool accessDenied = false;
     char devicePath[500] = {};
-    HidBackend& backend;
+    std::shared_ptr<HidBackend> backend;
     std::shared_ptr<HidPort> port;
 };
 

@@ -12,8 +12,8 @@ constexpr uint32_t kReadTimeoutMs = 100;
 
 }  // namespace
 
-HidPort::HidPort(HidBackend& backend, std::unique_ptr<HidHandle> handle)
-    : backend(backend), handle(std::move(handle)) {}
+HidPort::HidPort(std::shared_ptr<HidBackend> backend, std::unique_ptr<HidHandle> handle)
+    : backend(std::move(backend)), handle(std::move(handle)) {}
 
 HidPort::~HidPort() {
     Close();
@@ -28,7 +28,7 @@ void HidPort::WriteReports(const uint8_t* bytes, int count) {
         std::memcpy(report + 1, bytes + offset, chunk);
         HidHandle* open = BeginCall();
         if (open == nullptr) return;
-        bool written = backend.Write(*open, report);
+        bool written = backend->Write(*open, report);
         EndCall();
         if (!written) return;
     }
@@ -38,7 +38,7 @@ uint16_t HidPort::ReadReport(uint8_t* dest) {
     HidHandle* open = BeginCall();
     if (open == nullptr) return 0;
     uint8_t data[kReportBytes];
-    int count = backend.Read(*open, data, kReadTimeoutMs);
+    int count = backend->Read(*open, data, kReadTimeoutMs);
     EndCall();
     if (count != kReportBytes) return 0;
     std::memcpy(dest, data, kReportBytes);
@@ -48,7 +48,7 @@ uint16_t HidPort::ReadReport(uint8_t* dest) {
 void HidPort::Close() {
     std::lock_guard lock(mutex);
     closeWanted = true;
-    if (!inCall && handle) backend.Close(std::move(handle));
+    if (!inCall && handle) backend->Close(std::move(handle));
 }
 
 HidHandle* HidPort::BeginCall() {
@@ -61,7 +61,7 @@ HidHandle* HidPort::BeginCall() {
 void HidPort::EndCall() {
     std::lock_guard lock(mutex);
     inCall = false;
-    if (closeWanted && handle) backend.Close(std::move(handle));
+    if (closeWanted && handle) backend->Close(std::move(handle));
 }
 
 }  // namespace hexlift

@@ -3,7 +3,8 @@
 // worker that uses the interface share the port, so that a worker a stop had to leave behind
 // (no thread is ended from outside: ThreadRunner detaches it) finishes its call on a handle that
 // is still open: a close asked for during a call happens when that call returns, on the thread
-// that made it.
+// that made it. The port holds the backend too, so that this last call and the close still find
+// it.
 //
 // One worker at a time makes the calls; a worker left behind makes no call after the one it is
 // in, since the link has fenced it off.
@@ -17,7 +18,7 @@ namespace hexlift {
 
 class HidPort {
   public:
-    HidPort(HidBackend& backend, std::unique_ptr<HidHandle> handle);
+    HidPort(std::shared_ptr<HidBackend> backend, std::unique_ptr<HidHandle> handle);
     ~HidPort();
     HidPort(const HidPort&) = delete;
     HidPort& operator=(const HidPort&) = delete;
@@ -36,7 +37,7 @@ class HidPort {
     HidHandle* BeginCall();
     void EndCall();
 
-    HidBackend& backend;
+    const std::shared_ptr<HidBackend> backend;
     std::mutex mutex;
     std::unique_ptr<HidHandle> handle;  // none once closed
     bool inCall = false;

@@ -9,8 +9,12 @@
 // - one call at a time on a handle;
 // - Close(handle) once per handle, never while a Write or Read on that handle runs. It may come
 //   from a worker thread (the one whose call outlived the stop, as the call returns), while the
-//   user-interface thread enumerates or opens other handles;
-// - the backend outlives every handle it gave out.
+//   user-interface thread enumerates or opens other handles.
+//
+// Ownership: a backend is shared (std::shared_ptr), and whatever holds one of its handles holds
+// the backend too, a worker left behind included. So the backend outlives every handle and every
+// worker, and nothing calls it after it is gone; its destructor runs on whichever thread lets go
+// last, which may be such a worker.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +38,9 @@ struct HidHandle {
 
 class HidBackend {
   public:
+    HidBackend() = default;
+    HidBackend(const HidBackend&) = delete;
+    HidBackend& operator=(const HidBackend&) = delete;
     virtual ~HidBackend() = default;
     // User-interface thread. The HID interfaces present now, in the platform's enumeration order.
     // Never fails: an empty list when nothing can be listed.

@@ -32,7 +32,7 @@ struct Session {
     Session(std::string folder, std::string suffix)
         : folder(std::move(folder)), suffix(std::move(suffix)) {
         device.SetTiming(TypicalTiming());
-        hid.Attach(device);
+        hid->Attach(device);
     }
 
     // Lets posted events, button requests and repaints happen.
@@ -74,7 +74,7 @@ struct Session {
     RealClock clock;
     ThreadRunner runner;
     SimDevice device{clock};
-    SimHidBackend hid;
+    std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     QtFrame frame;
     CHexliftSheet sheet{{hid, clock, runner, frame}};
 };

@@ -23,7 +23,7 @@ constexpr uint32_t kRepaintMs = 300;
 struct Session {
     explicit Session(std::string folder) : folder(std::move(folder)) {
         device.SetTiming(TypicalTiming());
-        hid.Attach(device);
+        hid->Attach(device);
     }
 
     bool Save(Win32User& me, const char* name) {
@@ -80,7 +80,7 @@ struct Session {
     RealClock clock;
     ThreadRunner runner;
     SimDevice device{clock};
-    SimHidBackend hid;
+    std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     Win32Frame frame;
     CHexliftSheet sheet{{hid, clock, runner, frame}};
 };

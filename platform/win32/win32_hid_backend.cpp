@@ -1,18 +1,23 @@
 #include "platform/win32/win32_hid_backend.h"
 
+#include <windows.h>
+// The headers below need windows.h first.
+#include <dbt.h>
+#include <hidsdi.h>
+#include <setupapi.h>
+
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "platform/win32/win32_api.h"
-
 namespace hexlift {
-
-using namespace win32;
 
 namespace {
 
 constexpr DWORD kReportBytes = 65;
+// A device that takes no output report within this is taken to have stalled; as long as the HID
+// class driver's own users wait on Windows.
+constexpr DWORD kWriteTimeoutMs = 1000;
 constexpr char kWindowClass[] = "HexliftHidNotifications";
 
 HANDLE OpenPath(const std::string& path, DWORD flags) {
@@ -25,25 +30,49 @@ void CloseIfOpen(HANDLE& handle) {
     handle = INVALID_HANDLE_VALUE;
 }
 
-LRESULT __stdcall NotificationWindowProc(HWND window, unsigned message, WPARAM wParam,
-                                         LPARAM lParam) {
+// One overlapped transfer of a report on file, waited for at most timeoutMs. On time-out it is
+// cancelled, and the cancellation has completed before the report buffer is given up: the driver
+// uses it until then. The transferred byte count, or -1 on error, 0 on time-out.
+long Transfer(HANDLE file, HANDLE done, void* report, bool write, DWORD timeoutMs) {
+    OVERLAPPED pending{};
+    pending.hEvent = done;
+    ResetEvent(done);
+    BOOL started = write ? WriteFile(file, report, kReportBytes, nullptr, &pending)
+                         : ReadFile(file, report, kReportBytes, nullptr, &pending);
+    if (!started && GetLastError() != ERROR_IO_PENDING) return -1;
+    DWORD transferred = 0;
+    if (WaitForSingleObject(done, timeoutMs) != WAIT_OBJECT_0) {
+        CancelIo(file);
+        // A transfer that completed in the meantime is dropped, like one that completes later.
+        GetOverlappedResult(file, &pending, &transferred, TRUE);
+        return 0;
+    }
+    if (!GetOverlappedResult(file, &pending, &transferred, FALSE)) return -1;
+    return long(transferred);
+}
+
+LRESULT CALLBACK NotificationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* backend = reinterpret_cast<Win32HidBackend*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (message == WM_DEVICECHANGE && backend != nullptr) {
         backend->OnDeviceChange(DWORD(wParam), reinterpret_cast<const void*>(lParam));
-        return 1;  // a removal request is always granted
+        return TRUE;  // a removal request is always granted
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-// "HID.DLL" and its two entry points; loaded is false when any of them is missing.
+// "HID.DLL" and its two entry points; loaded is false when any of them is missing. Only the
+// system folder is searched: a library of that name beside the program (in a downloads folder,
+// say) is never loaded.
 struct Win32HidBackend::Library {
-    explicit Library(const char* name) : module(LoadLibraryA(name)) {
+    explicit Library(const char* name)
+        : module(LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         if (module == nullptr) return;
-        getHidGuid = reinterpret_cast<HidD_GetHidGuid_t>(GetProcAddress(module, "HidD_GetHidGuid"));
-        getAttributes =
-            reinterpret_cast<HidD_GetAttributes_t>(GetProcAddress(module, "HidD_GetAttributes"));
+        getHidGuid = reinterpret_cast<decltype(&HidD_GetHidGuid)>(
+            reinterpret_cast<void*>(GetProcAddress(module, "HidD_GetHidGuid")));
+        getAttributes = reinterpret_cast<decltype(&HidD_GetAttributes)>(
+            reinterpret_cast<void*>(GetProcAddress(module, "HidD_GetAttributes")));
         loaded = getHidGuid != nullptr && getAttributes != nullptr;
     }
     ~Library() {
@@ -51,21 +80,24 @@ struct Win32HidBackend::Library {
     }
 
     HMODULE module;
-    HidD_GetHidGuid_t getHidGuid = nullptr;
-    HidD_GetAttributes_t getAttributes = nullptr;
+    decltype(&HidD_GetHidGuid) getHidGuid = nullptr;
+    decltype(&HidD_GetAttributes) getAttributes = nullptr;
     bool loaded = false;
 };
 
-// An open interface: its two file handles and the event its overlapped reads complete on.
+// An open interface: its two overlapped file handles and the events their transfers complete on,
+// made once per open rather than per transfer.
 struct Win32HidBackend::Device final : HidHandle {
     ~Device() {
         CloseIfOpen(writeHandle);
         CloseIfOpen(readHandle);
+        if (writeDone != nullptr) CloseHandle(writeDone);
         if (readDone != nullptr) CloseHandle(readDone);
     }
 
     HANDLE writeHandle = INVALID_HANDLE_VALUE;
     HANDLE readHandle = INVALID_HANDLE_VALUE;
+    HANDLE writeDone = nullptr;
     HANDLE readDone = nullptr;
 };
 
@@ -73,8 +105,7 @@ Win32HidBackend::Win32HidBackend(const char* hidLibrary)
     : hid(std::make_unique<Library>(hidLibrary)) {}
 
 Win32HidBackend::~Win32HidBackend() {
-    Unregister();
-    if (window != nullptr) DestroyWindow(window);
+    DropWindow();
 }
 
 std::vector<HidInterface> Win32HidBackend::Enumerate() {
@@ -82,7 +113,7 @@ std::vector<HidInterface> Win32HidBackend::Enumerate() {
     if (!hid->loaded) return found;
     GUID hidGuid{};
     hid->getHidGuid(&hidGuid);
-    HANDLE set =
+    HDEVINFO set =
         SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE) return found;
     SP_DEVICE_INTERFACE_DATA entry{};
@@ -98,16 +129,16 @@ std::vector<HidInterface> Win32HidBackend::Enumerate() {
         detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
         if (!SetupDiGetDeviceInterfaceDetailA(set, &entry, detail, required, nullptr, nullptr))
             continue;
-        const size_t pathRoom = required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, devicePath);
-        std::string path(detail->devicePath, strnlen(detail->devicePath, pathRoom));
+        const size_t pathRoom = required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
+        std::string path(detail->DevicePath, strnlen(detail->DevicePath, pathRoom));
 
         HANDLE probe = OpenPath(path, 0);
         if (probe == INVALID_HANDLE_VALUE) continue;
         HIDD_ATTRIBUTES attributes{};
-        attributes.size = sizeof attributes;
+        attributes.Size = sizeof attributes;
         bool known = hid->getAttributes(probe, &attributes) != 0;
         CloseHandle(probe);
-        if (known) found.push_back({path, attributes.vendorId, attributes.productId});
+        if (known) found.push_back({path, attributes.VendorID, attributes.ProductID});
     }
     SetupDiDestroyDeviceInfoList(set);
     return found;
@@ -115,97 +146,88 @@ std::vector<HidInterface> Win32HidBackend::Enumerate() {
 
 HidOpenResult Win32HidBackend::Open(const std::string& path, std::unique_ptr<HidHandle>& handle) {
     auto opened = std::make_unique<Device>();
-    opened->writeHandle = OpenPath(path, 0);
-    if (opened->writeHandle == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_ACCESS_DENIED ? HidOpenResult::AccessDenied
-                                                     : HidOpenResult::NotFound;
-    opened->readHandle = OpenPath(path, FILE_FLAG_OVERLAPPED);
-    if (opened->readHandle == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_ACCESS_DENIED ? HidOpenResult::AccessDenied
-                                                     : HidOpenResult::NotFound;
-    // Made once per open rather than per read: a read costs no kernel object.
-    opened->readDone = CreateEventA(nullptr, 1, 0, nullptr);
-    if (opened->readDone == nullptr) return HidOpenResult::NotFound;
+    for (HANDLE* file : {&opened->writeHandle, &opened->readHandle}) {
+        *file = OpenPath(path, FILE_FLAG_OVERLAPPED);
+        if (*file == INVALID_HANDLE_VALUE)
+            return GetLastError() == ERROR_ACCESS_DENIED ? HidOpenResult::AccessDenied
+                                                         : HidOpenResult::NotFound;
+    }
+    opened->writeDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    opened->readDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (opened->writeDone == nullptr || opened->readDone == nullptr) return HidOpenResult::NotFound;
     handle = std::move(opened);
     return HidOpenResult::Opened;
 }
 
 void Win32HidBackend::Close(std::unique_ptr<HidHandle> handle) {
-    handle.reset();  // the Device closes its file handles and its event
+    handle.reset();  // the Device closes its file handles and its events
 }
 
 bool Win32HidBackend::Write(HidHandle& handle, const uint8_t (&report)[65]) {
     auto* device = static_cast<Device*>(&handle);
-    DWORD written = 0;
-    return WriteFile(device->writeHandle, report, kReportBytes, &written, nullptr) != 0 &&
-           written == kReportBytes;
+    return Transfer(device->writeHandle, device->writeDone, const_cast<uint8_t*>(report), true,
+                    kWriteTimeoutMs) == long(kReportBytes);
 }
 
 int Win32HidBackend::Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) {
     auto* device = static_cast<Device*>(&handle);
     uint8_t report[kReportBytes] = {};
-    OVERLAPPED pending{};
-    pending.event = device->readDone;
-    ResetEvent(device->readDone);
-    if (!ReadFile(device->readHandle, report, kReportBytes, nullptr, &pending) &&
-        GetLastError() != ERROR_IO_PENDING)
-        return -1;
-    DWORD transferred = 0;
-    if (WaitForSingleObject(device->readDone, timeoutMs) != WAIT_OBJECT_0) {
-        CancelIo(device->readHandle);
-        // The driver writes into report until the cancellation completes: wait for it. A report
-        // that arrived in the meantime is dropped, like one that arrives after the wait.
-        GetOverlappedResult(device->readHandle, &pending, &transferred, 1);
-        return 0;
-    }
-    if (!GetOverlappedResult(device->readHandle, &pending, &transferred, 0) || transferred < 2)
-        return -1;
+    long transferred = Transfer(device->readHandle, device->readDone, report, false, timeoutMs);
+    if (transferred == 0) return 0;
+    if (transferred < 2) return -1;
     std::memset(data, 0, sizeof data);
-    std::memcpy(data, report + 1, transferred - 1);
+    std::memcpy(data, report + 1, size_t(transferred - 1));
     return 64;
 }
 
 void Win32HidBackend::SetRemovalReceiver(std::function<void(const std::string& path)> receiver) {
-    Unregister();
+    bool wanted = bool(receiver);
     {
         std::lock_guard lock(receiverMutex);
         removalReceiver = std::move(receiver);
-        if (!removalReceiver) return;
     }
-    if (!hid->loaded) return;
-    if (window == nullptr) {
-        WNDCLASSA windowClass{};
-        windowClass.wndProc = NotificationWindowProc;
-        windowClass.instance = GetModuleHandleA(nullptr);
-        windowClass.className = kWindowClass;
-        RegisterClassA(&windowClass);  // fails harmlessly when a backend before registered it
-        window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 windowClass.instance, nullptr);
-        if (window == nullptr) return;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
-    }
+    if (!wanted) DropWindow();
+    if (!wanted || !hid->loaded || window != nullptr) return;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = NotificationWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassA(&windowClass);  // fails harmlessly when a backend before registered it
+    HWND created = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   windowClass.hInstance, nullptr);
+    if (created == nullptr) return;
+    SetWindowLongPtrA(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    window = created;
     DEV_BROADCAST_DEVICEINTERFACE_A filter{};
-    filter.size = sizeof filter;
-    filter.deviceType = DBT_DEVTYP_DEVICEINTERFACE;
-    hid->getHidGuid(&filter.classGuid);
-    notification = RegisterDeviceNotificationA(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    hid->getHidGuid(&filter.dbcc_classguid);
+    notification = RegisterDeviceNotificationA(created, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
-void Win32HidBackend::Unregister() {
+// The window lives only while a receiver is set, and goes on the user-interface thread that made
+// it: the last owner of the backend may be a worker that a stop left behind.
+void Win32HidBackend::DropWindow() {
     if (notification != nullptr) UnregisterDeviceNotification(notification);
     notification = nullptr;
+    if (window == nullptr) return;
+    HWND closing = static_cast<HWND>(window);
+    window = nullptr;
+    SetWindowLongPtrA(closing, GWLP_USERDATA, 0);
+    DestroyWindow(closing);
 }
 
 void Win32HidBackend::OnDeviceChange(unsigned long event, const void* data) {
     if (data == nullptr || event < DBT_DEVICEQUERYREMOVE || event > DBT_DEVICETYPESPECIFIC) return;
     auto* header = static_cast<const DEV_BROADCAST_HDR*>(data);
-    if (header->deviceType != DBT_DEVTYP_DEVICEINTERFACE ||
-        header->size <= offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, name))
+    if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE ||
+        header->dbch_size <= offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name))
         return;
     auto* broadcast = static_cast<const DEV_BROADCAST_DEVICEINTERFACE_A*>(data);
     std::string name(
-        broadcast->name,
-        strnlen(broadcast->name, header->size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, name)));
+        broadcast->dbcc_name,
+        strnlen(broadcast->dbcc_name,
+                header->dbch_size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name)));
     std::function<void(const std::string& path)> receiver;
     {
         std::lock_guard lock(receiverMutex);

@@ -1,7 +1,7 @@
 #pragma once
 // The real HID seam on Windows: SetupAPI lists the HID interfaces present, "HID.DLL" (loaded at
-// run time, so that a system without it still starts and simply finds no device) tells their IDs,
-// and the device path is used with plain and overlapped file I/O.
+// run time from the system folder only, so that a system without it still starts and simply finds
+// no device) tells their IDs, and the device path is used with overlapped file I/O.
 //
 // Removal: the device-interface notifications of the HID class go to a message-only window that
 // the backend makes on the user-interface thread; it stands for the Connect page's window and
@@ -21,22 +21,26 @@ class Win32HidBackend final : public HidBackend {
   public:
     // hidLibrary: the HID support library to load; a test may name one that does not exist.
     explicit Win32HidBackend(const char* hidLibrary = "HID.DLL");
-    ~Win32HidBackend() override;  // closes the window and the library
+    ~Win32HidBackend() override;  // drops the window and unloads the library
     Win32HidBackend(const Win32HidBackend&) = delete;
     Win32HidBackend& operator=(const Win32HidBackend&) = delete;
 
     // Opens each interface to ask its IDs; one that cannot be opened (a keyboard, say, which
     // Windows keeps to itself) is left out.
     std::vector<HidInterface> Enumerate() override;
-    // Two file handles on the path: synchronous for writing, overlapped for reading.
+    // Two overlapped file handles on the path, one for writing, one for reading.
     HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
     void Close(std::unique_ptr<HidHandle> handle) override;
-    // Synchronous, as the HID class driver completes it; an unplugged device fails it at once.
+    // Overlapped, waited for at most 1000 ms: a device that takes no output report (stalled, or a
+    // hung endpoint) fails the write then, rather than holding the worker for good. The write is
+    // cancelled, and the cancellation has completed, before the report buffer is given up. An
+    // unplugged device fails it at once.
     bool Write(HidHandle& handle, const uint8_t (&report)[65]) override;
     // An overlapped read; when timeoutMs runs out it is cancelled, and the cancellation has
     // completed before the report buffer is given up.
     int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override;
-    // Registers the notification window for the HID class while a receiver is set.
+    // Makes the notification window for the HID class while a receiver is set, and drops it when
+    // the receiver is cleared.
     void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override;
 
     // The window's message handler, on the user-interface thread.
@@ -45,7 +49,7 @@ class Win32HidBackend final : public HidBackend {
   private:
     struct Library;
     struct Device;
-    void Unregister();
+    void DropWindow();
 
     std::unique_ptr<Library> hid;
     void* window = nullptr;

@@ -55,7 +55,7 @@ TEST(HexliftApp, CancelConfirmedWhileConnectedEndsTheRunAndStopsTheWorkerLast) {
     SimHidBackend bus;
     bus.Attach(device);
     HeadlessFrame frame(loop);
-    ClosingWitness hid(bus, loop, frame);
+    auto hid = std::make_shared<ClosingWitness>(bus, loop, frame);
     int workersWhileConnected = -1;
     uint64_t runEnded = 0;
     CHexliftApp app({hid, loop, loop, frame}, [&] {
@@ -74,8 +74,8 @@ TEST(HexliftApp, CancelConfirmedWhileConnectedEndsTheRunAndStopsTheWorkerLast) {
     EXPECT_EQ(loop.LiveWorkers(), 0);
     // The tear-down closed the device after the wizard had ended and its worker had stopped, with
     // the full second that a stop grants the worker.
-    ASSERT_FALSE(hid.closes.empty());
-    const auto& last = hid.closes.back();
+    ASSERT_FALSE(hid->closes.empty());
+    const auto& last = hid->closes.back();
     EXPECT_TRUE(last.wizardEnded);
     EXPECT_EQ(last.liveWorkers, 0);
     EXPECT_GE(last.at, runEnded + 1000);

@@ -26,7 +26,7 @@ class QtUpgradeTest : public testing::Test {
   protected:
     void Prepare(StartingState state) {
         PrepareDevice(device, state);
-        hid.Attach(device);
+        hid->Attach(device);
     }
     // Shows the wizard as the active window, so that keys go where its focus is.
     void Start() {
@@ -55,7 +55,7 @@ class QtUpgradeTest : public testing::Test {
     RealClock clock;
     ThreadRunner runner;
     SimDevice device{clock};
-    SimHidBackend hid;
+    std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     QtFrame frame;
     CHexliftSheet sheet{Platform{hid, clock, runner, frame}};
 };

@@ -55,7 +55,7 @@ class QtWizardTest : public testing::Test {
     OffscreenPlatform offscreen;
     RealClock clock;
     ThreadRunner runner;
-    SimHidBackend hid;  // no device on the bus
+    std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();  // no device on the bus
     QtFrame frame;
     CHexliftSheet sheet{Platform{hid, clock, runner, frame}};
     static inline std::string asked;

@@ -33,7 +33,7 @@ class Win32WizardTest : public testing::Test {
   protected:
     Win32WizardTest() {
         device.SetTiming(TypicalTiming());
-        hid.Attach(device);
+        hid->Attach(device);
     }
 
     void Run(const std::function<void()>& act) {
@@ -53,7 +53,7 @@ class Win32WizardTest : public testing::Test {
     RealClock clock;
     ThreadRunner runner;
     SimDevice device{clock};
-    SimHidBackend hid;
+    std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     Win32Frame frame;
     CHexliftSheet sheet{{hid, clock, runner, frame}};
     Win32User me;  // stateless: the one RunModal hands to the acting thread is alike

@@ -91,7 +91,7 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
             return false;
         },
         kFinishSettleMs);
-    result.startCommands = rig.tap.Count(CmdJumpToApp, finishAt);
+    result.startCommands = rig.tap->Count(CmdJumpToApp, finishAt);
     result.upgradedAfter = rig.Upgraded();
     return result;
 }

@@ -48,10 +48,11 @@ class NullSink final : public BootEventSink {
 TEST(LinkAllocation, NoHeapAllocationPerPassOrFrame) {
     RealClock clock;
     ThreadRunner runner;
-    FakeHid device(clock);
+    auto fake = std::make_shared<FakeHid>(clock);
+    FakeHid& device = *fake;
     device.AnswerProgramBatches();
     auto sink = std::make_shared<NullSink>();
-    BootloaderLink link(device, clock, runner);
+    BootloaderLink link(fake, clock, runner);
     link.SetCurrentImage(link.FirmwareImage());
     ASSERT_TRUE(Connect(link, sink));
     ASSERT_TRUE(link.SendCommand(CmdProgramFlash, 2, 5000));

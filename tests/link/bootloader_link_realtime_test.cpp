@@ -28,7 +28,8 @@ bool Poll(Clock& clock, const std::function<bool()>& done, uint32_t maxMs) {
 TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
     RealClock clock;
     ThreadRunner runner;
-    FakeHid device(clock);
+    auto fake = std::make_shared<FakeHid>(clock);
+    FakeHid& device = *fake;
     // Set before the worker starts and left alone while it runs.
     device.respond = [&device](const uint8_t* message, size_t) {
         switch (message[0]) {
@@ -42,7 +43,7 @@ TEST(LinkRealtime, PageSequenceOnTheWorkerThread) {
         }
     };
     auto sink = std::make_shared<RecordingSink>(clock);
-    BootloaderLink link(device, clock, runner);
+    BootloaderLink link(fake, clock, runner);
     link.SetCurrentImage(link.FirmwareImage());
     ASSERT_TRUE(Connect(link, sink));
 
@@ -92,8 +93,8 @@ TEST(LinkRealtime, ImageProgrammedAndVerifiedAgainstTheSimulator) {
     // Faults that cost no retransmission deadline in real time.
     device.AddFault({FaultKind::DuplicateReply, CmdProgramFlash, 40});
     device.AddFault({FaultKind::DelayReply, CmdProgramFlash, 80, 200});
-    SimHidBackend backend;
-    backend.Attach(device);
+    std::shared_ptr<SimHidBackend> backend = std::make_shared<SimHidBackend>();
+    backend->Attach(device);
     auto sink = std::make_shared<RecordingSink>(clock);
     BootloaderLink link(backend, clock, runner);
     ASSERT_TRUE(Connect(link, sink));
@@ -115,10 +116,11 @@ TEST(LinkRealtime, ImageProgrammedAndVerifiedAgainstTheSimulator) {
 TEST(LinkRealtime, ImageChosenWhileProgramRepliesAreDispatched) {
     RealClock clock;
     ThreadRunner runner;
-    FakeHid device(clock);
+    auto fake = std::make_shared<FakeHid>(clock);
+    FakeHid& device = *fake;
     device.AnswerProgramBatches();
     auto sink = std::make_shared<RecordingSink>(clock);
-    BootloaderLink link(device, clock, runner);
+    BootloaderLink link(fake, clock, runner);
     link.SetCurrentImage(link.FirmwareImage());
     ASSERT_TRUE(Connect(link, sink));
     ASSERT_TRUE(link.SendCommand(CmdProgramFlash, 2, 5000));

@@ -17,7 +17,7 @@ struct Rig {
     Rig() {
         device.SetTiming(SimTiming{
             .usbReportMs = 1, .commandUs = 200, .erasePageUs = 20000, .programRecordUs = 50});
-        backend.Attach(device);
+        backend->Attach(device);
     }
     void Connect() { ASSERT_TRUE(test::Connect(link, sink)); }
     WaitFor Wait() {
@@ -28,7 +28,7 @@ struct Rig {
 
     SimScheduler scheduler;
     SimDevice device{scheduler};
-    SimHidBackend backend;
+    std::shared_ptr<SimHidBackend> backend = std::make_shared<SimHidBackend>();
     BootloaderLink link{backend, scheduler, scheduler};
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>(scheduler);
 };

@@ -70,8 +70,9 @@ TEST(LinkJump, GoesOutOnceWhenTheStopFollowsAtOnce) {
     for (const JumpCase& c : cases) {
         SCOPED_TRACE(c.name);
         SimScheduler scheduler;
-        FakeHid device(scheduler);
-        BootloaderLink link(device, scheduler, scheduler);
+        auto fake = std::make_shared<FakeHid>(scheduler);
+        FakeHid& device = *fake;
+        BootloaderLink link(fake, scheduler, scheduler);
         ASSERT_TRUE(link.hid.OpenDevice({}));
         link.StartWorker();
         if (c.earlierCommandAwaited) {
@@ -125,11 +126,12 @@ class DeferredRunner final : public WorkerRunner {
 
 TEST(LinkFence, AbandonedWorkerTouchesNothingEvenAfterTheLinkIsGone) {
     SimScheduler scheduler;
-    FakeHid device(scheduler);
+    auto fake = std::make_shared<FakeHid>(scheduler);
+    FakeHid& device = *fake;
     DeferredRunner runner;
     auto sink = std::make_shared<RecordingSink>(scheduler);
     {
-        BootloaderLink link(device, scheduler, runner);
+        BootloaderLink link(fake, scheduler, runner);
         ASSERT_TRUE(link.hid.OpenDevice({}));
         link.notifyWindow = sink;
         link.StartWorker();

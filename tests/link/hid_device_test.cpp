@@ -90,12 +90,12 @@ TEST(HidDevice, OpenTakesTheFirstInterfaceWithTheBootloaderIds) {
     SimScheduler scheduler;
     SimDevice tooLong(scheduler, std::string(490, 'x'));  // its path passes 499 characters
     SimDevice first(scheduler, "first"), second(scheduler, "second");
-    SimHidBackend backend;
-    backend.AddForeignInterface({"/dev/hidraw-keyboard", 0x046D, 0xC31C});
-    backend.AddForeignInterface({"/dev/hidraw-other", 0x04D8, 0x003D});
-    backend.Attach(tooLong);
-    backend.Attach(first);
-    backend.Attach(second);
+    std::shared_ptr<SimHidBackend> backend = std::make_shared<SimHidBackend>();
+    backend->AddForeignInterface({"/dev/hidraw-keyboard", 0x046D, 0xC31C});
+    backend->AddForeignInterface({"/dev/hidraw-other", 0x04D8, 0x003D});
+    backend->Attach(tooLong);
+    backend->Attach(first);
+    backend->Attach(second);
     HidDevice hid(backend);
     ASSERT_TRUE(hid.OpenDevice({}));
     EXPECT_TRUE(hid.Connected());
@@ -118,11 +118,11 @@ TEST(HidDevice, AccessDeniedOnlyWhenEveryMatchingInterfaceRefusedTheUser) {
     for (const Case& c : cases) {
         SimScheduler scheduler;
         std::vector<std::unique_ptr<SimDevice>> devices;
-        SimHidBackend backend;
+        std::shared_ptr<SimHidBackend> backend = std::make_shared<SimHidBackend>();
         for (size_t i = 0; i < c.denied.size(); ++i) {
             devices.push_back(std::make_unique<SimDevice>(scheduler, "d" + std::to_string(i)));
             devices.back()->SetAccessDenied(c.denied[i]);
-            backend.Attach(*devices.back());
+            backend->Attach(*devices.back());
         }
         HidDevice hid(backend);
         EXPECT_EQ(hid.OpenDevice({}), c.opened);
@@ -133,8 +133,8 @@ TEST(HidDevice, AccessDeniedOnlyWhenEveryMatchingInterfaceRefusedTheUser) {
 TEST(HidDevice, MatchesDevicePathComparesTheWholePathIgnoringCase) {
     SimScheduler scheduler;
     SimDevice device(scheduler, "Boot");
-    SimHidBackend backend;
-    backend.Attach(device);
+    std::shared_ptr<SimHidBackend> backend = std::make_shared<SimHidBackend>();
+    backend->Attach(device);
     HidDevice hid(backend);
     ASSERT_TRUE(hid.OpenDevice({}));
     const std::string path = hid.DevicePath();
@@ -166,7 +166,7 @@ TEST(HidDevice, RemovalIsAnnouncedOnceToTheReceiverOfTheOpenDevice) {
     ASSERT_TRUE(host.Open());
     host.hid.CloseDevice();
     host.device.Unplug();
-    host.backend.Enumerate();
+    host.backend->Enumerate();
     EXPECT_EQ(host.removals.size(), 1u);
 }
 

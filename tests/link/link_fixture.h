@@ -95,8 +95,9 @@ class LinkTest : public ::testing::Test {
 
     SimScheduler scheduler;
     RecordingRunner runner{scheduler};
-    FakeHid device{scheduler};
-    BootloaderLink link{device, scheduler, runner};
+    std::shared_ptr<FakeHid> fake = std::make_shared<FakeHid>(scheduler);
+    FakeHid& device = *fake;
+    BootloaderLink link{fake, scheduler, runner};
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>(scheduler);
 };
 

@@ -162,10 +162,11 @@ TEST(StopBound, StopReturnsOnTimeWhileAWriteStalls) {
     for (const Stall& stall : stalls) {
         SCOPED_TRACE(stall.name);
         RealClock clock;
-        StallingHid device;
+        auto stalling = std::make_shared<StallingHid>();
+        StallingHid& device = *stalling;
         WatchedRunner runner;
         {
-            BootloaderLink link(device, clock, runner);
+            BootloaderLink link(stalling, clock, runner);
             link.SetCurrentImage(link.FirmwareImage());
             ASSERT_TRUE(link.hid.OpenDevice({}));
             link.StartWorker();

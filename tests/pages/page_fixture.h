@@ -13,7 +13,7 @@ namespace hexlift {
 
 class PageTest : public testing::Test {
   protected:
-    PageTest() { hid.Attach(device); }
+    PageTest() { hid->Attach(device); }
 
     // The link talks to the device, as it does once the connect page has found it.
     void ConnectLink() {
@@ -28,7 +28,7 @@ class PageTest : public testing::Test {
 
     SimScheduler loop;
     SimDevice device{loop};
-    SimHidBackend hid;
+    std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     HeadlessFrame frame{loop};
     CHexliftSheet sheet{Platform{hid, loop, loop, frame}};
 };

@@ -9,8 +9,8 @@ namespace hexlift {
 namespace {
 
 TEST(HidapiBackend, EnumeratesWithoutTheDeviceAndFindsNothingToOpen) {
-    HidapiBackend backend;
-    for (const HidInterface& present : backend.Enumerate())
+    auto backend = std::make_shared<HidapiBackend>();
+    for (const HidInterface& present : backend->Enumerate())
         EXPECT_FALSE(present.vendorId == kBootloaderVendorId &&
                      present.productId == kBootloaderProductId)
             << present.path;
@@ -18,7 +18,7 @@ TEST(HidapiBackend, EnumeratesWithoutTheDeviceAndFindsNothingToOpen) {
     EXPECT_FALSE(hid.OpenDevice({}));
     EXPECT_FALSE(hid.AccessDenied());
     std::unique_ptr<HidHandle> handle;
-    EXPECT_EQ(backend.Open("/dev/hexlift-no-such-node", handle), HidOpenResult::NotFound);
+    EXPECT_EQ(backend->Open("/dev/hexlift-no-such-node", handle), HidOpenResult::NotFound);
     EXPECT_EQ(handle, nullptr);
 }
 

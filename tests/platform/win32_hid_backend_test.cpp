@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/hid_device.h"
+#include "platform/win32/dll_search.h"
 
 namespace hexlift {
 namespace {
@@ -147,6 +148,33 @@ TEST_F(Win32HidBackendPipe, VanishedDeviceFailsReadsAndWritesWithoutWaiting) {
     EXPECT_LT(ElapsedMs(start), 1000);
 }
 
+// A device that takes no output report (a pipe without buffer that nobody reads): the write fails
+// after its 1000 ms, and the handle is as good as before.
+TEST(Win32HidBackend, WriteToADeviceThatTakesNothingFailsAfterItsTimeOut) {
+    const std::string path =
+        "\\\\.\\pipe\\hexlift-hid-stalled-" + std::to_string(GetCurrentProcessId());
+    HANDLE ends[2];
+    for (HANDLE& end : ends)
+        end = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_DUPLEX,
+                               PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 2, 0, 0, 0,
+                               nullptr);
+    Win32HidBackend backend;
+    std::unique_ptr<HidHandle> handle;
+    ASSERT_EQ(backend.Open(path, handle), HidOpenResult::Opened);
+    uint8_t report[65] = {};
+    for (int round = 0; round < 2; ++round) {
+        auto start = Clock::now();
+        EXPECT_FALSE(backend.Write(*handle, report));
+        long waited = ElapsedMs(start);
+        EXPECT_GE(waited, 990);
+        EXPECT_LT(waited, 2000);
+    }
+    uint8_t data[64];
+    EXPECT_EQ(backend.Read(*handle, data, 50), 0);
+    backend.Close(std::move(handle));
+    for (HANDLE end : ends) CloseHandle(end);
+}
+
 TEST(Win32HidBackend, OpenOfAPathThatIsNotThereFindsNothing) {
     Win32HidBackend backend;
     std::unique_ptr<HidHandle> handle;
@@ -158,8 +186,8 @@ TEST(Win32HidBackend, OpenOfAPathThatIsNotThereFindsNothing) {
 TEST(Win32HidBackend, FindsNoBootloaderAndSaysSoCleanly) {
     for (const char* library : {"HID.DLL", "hexlift-no-such-hid.dll"}) {
         SCOPED_TRACE(library);
-        Win32HidBackend backend(library);
-        for (const HidInterface& present : backend.Enumerate()) {
+        auto backend = std::make_shared<Win32HidBackend>(library);
+        for (const HidInterface& present : backend->Enumerate()) {
             EXPECT_FALSE(present.path.empty());
             EXPECT_FALSE(present.vendorId == kBootloaderVendorId &&
                          present.productId == kBootloaderProductId);
@@ -169,6 +197,36 @@ TEST(Win32HidBackend, FindsNoBootloaderAndSaysSoCleanly) {
         EXPECT_FALSE(hid.Connected());
         EXPECT_FALSE(hid.AccessDenied());
     }
+}
+
+// The build puts a hid.dll beside this program that ends the process with exit code 77 as it
+// loads (tests/platform/planted_dll.cpp): the backend's comes from the system folder all the same.
+TEST(Win32HidBackend, LoadsHidDllFromTheSystemFolderOnly) {
+    char program[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+    std::string planted(program);
+    planted = planted.substr(0, planted.find_last_of('\\') + 1) + "hid.dll";
+    ASSERT_NE(GetFileAttributesA(planted.c_str()), INVALID_FILE_ATTRIBUTES) << planted;
+
+    Win32HidBackend backend;
+    HMODULE hid = GetModuleHandleA("hid.dll");
+    ASSERT_NE(hid, nullptr);
+    char loaded[MAX_PATH] = {};
+    char system[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(hid, loaded, MAX_PATH), 0u);
+    ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+    EXPECT_EQ(
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, loaded, int(strlen(system)), system, -1),
+        CSTR_EQUAL)
+        << loaded;
+}
+
+// What the program does first thing: afterwards no library is loaded by name from beside it
+// (planted.dll, the same library, lies there), for the program and the system's libraries alike.
+TEST(Win32HidBackend, RestrictedSearchLoadsNothingFromBesideTheProgram) {
+    ASSERT_TRUE(RestrictDllSearchToSystemFolder());
+    EXPECT_EQ(LoadLibraryA("planted.dll"), nullptr);
+    EXPECT_NE(LoadLibraryA("hid.dll"), nullptr);
 }
 
 TEST(Win32HidBackend, MissingHidLibraryListsNothing) {

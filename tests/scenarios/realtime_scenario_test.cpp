@@ -28,8 +28,8 @@ TEST(RealtimeScenario, FullUpgradeWithTheRealWorkerThread) {
     device.SetBootloaderVersion(1, 1);
     device.FactoryProgram(
         ApplicationWithInfo("System=R482 Version=1.3_150320 Manufacturer=Quenzel"));
-    SimHidBackend hid;
-    hid.Attach(device);
+    std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
+    hid->Attach(device);
     HeadlessFrame frame(loop);
     auto sheet = std::make_unique<CHexliftSheet>(Platform{hid, clock, runner, frame});
 

@@ -12,13 +12,14 @@ void AppendUnique(std::vector<std::string>& list, const std::string& text) {
 
 }  // namespace
 
-Rig::Rig(uint64_t seed) : loop(seed), device(loop), tap(hid, loop) {
+Rig::Rig(uint64_t seed) : loop(seed), device(loop), tap(std::make_shared<HostTap>(*hid, loop)) {
     device.SetTiming(TypicalTiming());
-    hid.Attach(device);
+    hid->Attach(device);
     NewWizard();
 }
 
-Rig::Rig(uint64_t seed, HidBackend& deviceSide) : loop(seed), device(loop), tap(deviceSide, loop) {
+Rig::Rig(uint64_t seed, HidBackend& deviceSide)
+    : loop(seed), device(loop), tap(std::make_shared<HostTap>(deviceSide, loop)) {
     NewWizard();
 }
 

@@ -61,8 +61,8 @@ class Rig {
 
     SimScheduler loop;
     SimDevice device;
-    SimHidBackend hid;
-    HostTap tap;  // what the wizard's link sees; keeps what the host wrote
+    std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
+    std::shared_ptr<HostTap> tap;  // what the wizard's link sees; keeps what the host wrote
     std::unique_ptr<HeadlessFrame> frame;
     std::unique_ptr<CHexliftSheet> sheet;
     Transcript transcript;

@@ -49,7 +49,7 @@ TEST_P(SlowReturnScenario, ErasesOnlyOnceTheDeviceIsBackAndIdentified) {
     // Every erase the host wrote reached the device, and the phases after a jump erased only
     // after the device that came back had answered its identification.
     std::vector<uint8_t> written;
-    for (const HostFrame& frame : rig.tap.Frames()) {
+    for (const HostFrame& frame : rig.tap->Frames()) {
         uint8_t code = frame.message[0];
         if (code == CmdJumpToApp || code == CmdReadBootInfo || IsErase(code))
             written.push_back(code);

@@ -74,11 +74,11 @@ inline std::string FirmwareHex() {
 struct SimHost {
     SimScheduler scheduler;
     SimDevice device{scheduler};
-    SimHidBackend backend;
+    std::shared_ptr<SimHidBackend> backend = std::make_shared<SimHidBackend>();
     HidDevice hid{backend};
     std::vector<std::string> removals;
 
-    SimHost() { backend.Attach(device); }
+    SimHost() { backend->Attach(device); }
 
     bool Open() {
         hid.CloseDevice();

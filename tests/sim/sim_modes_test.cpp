@@ -33,7 +33,7 @@ TEST(SimModes, FullUpgradeRunsTheAgentThenTheNewBootloaderThenTheFirmware) {
     EXPECT_EQ(host.ReadReport(chunk), 0);
     EXPECT_EQ(host.removals, std::vector<std::string>{firstPath});
     host.scheduler.RunFor(299);
-    EXPECT_TRUE(host.backend.Enumerate().empty());
+    EXPECT_TRUE(host.backend->Enumerate().empty());
     host.scheduler.RunFor(1);
     ASSERT_TRUE(host.Open());
     EXPECT_NE(host.hid.DevicePath(), firstPath);

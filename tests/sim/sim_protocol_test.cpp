@@ -103,9 +103,9 @@ void WriteRaw(SimHost& host, std::array<uint8_t, 65> bytes) {
     std::copy(bytes.begin(), bytes.end(), report);
     // A handle of its own, beside the device's: HidDevice writes only well-formed reports.
     std::unique_ptr<HidHandle> raw;
-    ASSERT_EQ(host.backend.Open(host.hid.DevicePath(), raw), HidOpenResult::Opened);
-    host.backend.Write(*raw, report);
-    host.backend.Close(std::move(raw));
+    ASSERT_EQ(host.backend->Open(host.hid.DevicePath(), raw), HidOpenResult::Opened);
+    host.backend->Write(*raw, report);
+    host.backend->Close(std::move(raw));
 }
 
 struct ConductCase {

@@ -19,8 +19,8 @@ TEST(SimRealTime, RepliesWakeTheReaderAndAnUnplugFromAnotherThreadEndsTheExchang
     RealClock clock;
     SimDevice device(clock);
     device.SetTiming(SimTiming{.usbReportMs = 1});
-    SimHidBackend backend;
-    backend.Attach(device);
+    std::shared_ptr<SimHidBackend> backend = std::make_shared<SimHidBackend>();
+    backend->Attach(device);
     HidDevice hid(backend);
     std::atomic<int> removals{0};
     ASSERT_TRUE(hid.OpenDevice([&](const std::string&) { ++removals; }));

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# check-windows-run.sh HEXLIFT_EXE RUN_CHECK_EXE PLANTED_DLL WORK_FOLDER
+# hexlift.exe as a user runs it from a downloads folder, under Wine on a screen of its own (in a
+# Wine prefix of its own in WORK_FOLDER):
+# - libraries planted beside it, under names that it or the system's libraries load, are never
+#   loaded (each would end the process at once with exit code 77), and HID.DLL comes from the
+#   system folder;
+# - its window comes up (the time from the start is printed), and Cancel, then Yes, ends it with
+#   exit code 0;
+# - it writes nothing to the registry or the disk: the prefix's registry keys and files that
+#   change over its run are among those that change over the run of a plain window too (what Wine
+#   itself keeps of every program that shows a window).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+exe="$1" check="$2" planted="$3"
+mkdir -p "$4"
+work="$(cd "$4" && pwd)"
+export WINEPREFIX="$work/wine"
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+downloads="$work/Downloads"
+rm -rf "$downloads" "$work/snapshots"
+mkdir -p "$downloads" "$work/snapshots"
+cp "$exe" "$downloads/hexlift.exe"
+for name in hid uxtheme dwmapi version winmm cryptbase profapi propsys dbghelp; do
+    cp "$planted" "$downloads/$name.dll"
+done
+cp "$check" "$work/run_check.exe"
+
+# The registry as it is on disk (Wine writes it back when its server ends, after each run), and
+# every file of the prefix's drive with its size and time.
+snapshot() {
+    local into="$work/snapshots/$1"
+    mkdir -p "$into"
+    cp "$WINEPREFIX"/*.reg "$into/"
+    (cd "$WINEPREFIX/drive_c" && find . -printf '%p\t%s\t%T@\n' | sort) > "$into/files"
+}
+run() {
+    "$root/tools/wine-gui-run.sh" "$(windows_path "$work/run_check.exe")" run "$@"
+}
+
+run "$(windows_path "$work/run_check.exe")" window > /dev/null  # makes the prefix
+snapshot before-plain
+run "$(windows_path "$work/run_check.exe")" window | tee "$work/plain.log"
+snapshot after-plain
+WINEDEBUG=+loaddll run "$(windows_path "$downloads/hexlift.exe")" 2> "$work/loaded.log" |
+    tee "$work/hexlift.log"
+snapshot after-hexlift
+
+fail=0
+grep -q '^exit code 0' "$work/hexlift.log" || { echo "hexlift.exe did not end normally"; fail=1; }
+grep -q '^window after' "$work/hexlift.log" || { echo "hexlift.exe showed no window"; fail=1; }
+# Wine reports where it found a library by name; for those the system's own libraries load it
+# runs its own code ("builtin") whatever lies there. Code from beside the program is "native".
+if grep -i 'Loaded L".*\\Downloads\\[^"]*\.dll" at [0-9A-F]*: native' "$work/loaded.log"; then
+    echo "a library beside hexlift.exe was loaded"
+    fail=1
+fi
+if ! grep -qi 'Loaded L"C:\\\\windows\\\\system32\\\\hid\.dll"' "$work/loaded.log"; then
+    echo "HID.DLL was not loaded from the system folder"
+    fail=1
+fi
+
+python3 - "$work/snapshots" <<'PYTHON' || fail=1
+import re, sys
+base = sys.argv[1]
+
+def registry(folder):
+    keys = {}
+    for name in ("system.reg", "user.reg", "userdef.reg"):
+        key = None
+        for line in open(f"{base}/{folder}/{name}", encoding="utf-8", errors="replace"):
+            line = line.rstrip("\n")
+            match = re.match(r"^\[(.*)\] (\d+)$", line)
+            if match:
+                key = name + ":" + match.group(1)
+                keys[key] = [match.group(2)]
+            elif key and line and not line.startswith(";"):
+                keys[key].append(line)
+    return keys
+
+def files(folder):
+    return set(open(f"{base}/{folder}/files").read().splitlines())
+
+def changed(a, b):
+    return {k for k in a.keys() | b.keys() if a.get(k) != b.get(k)}
+
+before, plain, hexlift = (registry(f) for f in ("before-plain", "after-plain", "after-hexlift"))
+wine_keys = changed(before, plain)
+program_keys = changed(plain, hexlift)
+names = lambda entries: {e.split("\t")[0] for e in entries}
+fb, fp, fh = (files(f) for f in ("before-plain", "after-plain", "after-hexlift"))
+wine_files = names(fb ^ fp)
+program_files = names(fp ^ fh)
+print(f"registry keys changed by a plain window's run: {len(wine_keys)}, by hexlift's: "
+      f"{len(program_keys)}; files: {len(wine_files)} and {len(program_files)}")
+for key in sorted(program_keys):
+    print(f"  key {'(also by the plain window)' if key in wine_keys else 'BY HEXLIFT ONLY'}: {key}")
+for name in sorted(program_files):
+    print(f"  file {'(also by the plain window)' if name in wine_files else 'BY HEXLIFT ONLY'}: {name}")
+sys.exit(0 if program_keys <= wine_keys and program_files <= wine_files else 1)
+PYTHON
+exit "$fail"
