@@ -2,6 +2,7 @@
 
 #include "app/wizard_sheet.h"
 #include "pages/control_ids.h"
+#include "pages/help_link.h"
 
 namespace hexlift {
 
@@ -9,10 +10,8 @@ namespace {
 
 using namespace ids::welcome;
 
-// The credit: the project's README, where the package installs it beside the copyright notice.
+// The credit, and its link to the guide that comes with the program (help_link.h).
 constexpr const char* kCreditText = "Help:\nHexlift firmware upgrader";
-constexpr const char* kCreditLinkMarkup =
-    "<a href=\"file:///usr/share/doc/hexlift/README.md\">Hexlift README</a>";
 
 constexpr const char* kPictureDescription =
     "Front panel of the R-482-6; the SHIFT key is at the bottom right";
@@ -30,7 +29,7 @@ const DialogTemplate kTemplate{
         {kVersionLine, ControlKind::Text, Align::Left,
          "Program version: x.y.z\nFirmware version: x.y.z", 7, 192, 188, 17},
         {kCreditLine, ControlKind::Text, Align::Left, kCreditText, 202, 193, 112, 16},
-        {kCreditLink, ControlKind::Link, Align::Left, kCreditLinkMarkup, 232, 192, 82, 10},
+        {kCreditLink, ControlKind::Link, Align::Left, kHelpLinkMarkup, 232, 192, 82, 10},
     }};
 
 // The expert spot, in page pixels, bounds included: the SHIFT key of the front-panel picture at

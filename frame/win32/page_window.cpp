@@ -1,9 +1,9 @@
 #include "frame/win32/page_window.h"
 
-#include <shellapi.h>
 #include <windowsx.h>
 
 #include "frame/win32/fonts.h"
+#include "frame/win32/open_link.h"
 #include "frame/win32/text.h"
 
 namespace hexlift {
@@ -62,9 +62,7 @@ INT_PTR Win32PageWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 case NM_CLICK:
                 case NM_RETURN: {
                     auto* link = reinterpret_cast<NMLINK*>(lParam);
-                    if (link->item.szUrl[0])
-                        ShellExecuteW(dialog, L"open", link->item.szUrl, nullptr, nullptr,
-                                      SW_SHOWNORMAL);
+                    if (link->item.szUrl[0]) OpenLink(GetParent(dialog), link->item.szUrl);
                     return TRUE;
                 }
             }
