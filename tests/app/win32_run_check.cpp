@@ -72,8 +72,8 @@ int Run(const std::string& program, const std::string& argument) {
         std::printf("window after %ld ms\n", MsSince(start));
         // Cancel asks first; Yes ends the wizard.
         PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-        for (auto asked = Steady::now(); MsSince(asked) < 30000 &&
-                                         WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT;)
+        for (auto asked = Steady::now();
+             MsSince(asked) < 30000 && WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT;)
             if (HWND box = FindWindowOf(process.dwProcessId, "Exit"))
                 PostMessageA(box, WM_COMMAND, IDYES, 0);
     } else {
@@ -101,9 +101,9 @@ int PlainWindow() {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "HexliftRunCheck";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, kTitle, WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, 480, 360, nullptr, nullptr,
-                                  windowClass.hInstance, nullptr);
+    HWND window =
+        CreateWindowExA(0, windowClass.lpszClassName, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 480, 360, nullptr, nullptr, windowClass.hInstance, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);

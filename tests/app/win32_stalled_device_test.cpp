@@ -157,9 +157,10 @@ TEST(StalledDevice, RebuildingTheConnectionCostsNoThreadAndNoHandle) {
         mostThreads = std::max(mostThreads, ThreadCount());
     }
     EXPECT_TRUE(WaitForCounts(threads, handles));
-    std::printf("[ %d rebuilds ] threads %d -> %d (at most %d), handles %d -> %d, longest "
-                "rebuild %ld ms\n",
-                kRebuilds, threads, ThreadCount(), mostThreads, handles, HandleCount(), longest);
+    std::printf(
+        "[ %d rebuilds ] threads %d -> %d (at most %d), handles %d -> %d, longest "
+        "rebuild %ld ms\n",
+        kRebuilds, threads, ThreadCount(), mostThreads, handles, HandleCount(), longest);
     EXPECT_EQ(ThreadCount(), threads);
     EXPECT_EQ(HandleCount(), handles);
     // At most the worker of the stop before is still finishing its write.

@@ -1,11 +1,11 @@
 // The welcome page's link on Windows names the guide beside the program: it is found in the
 // program's own folder and nowhere else, whatever the current folder.
-#include "frame/win32/open_link.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "frame/win32/open_link.h"
 
 namespace hexlift {
 namespace {
@@ -26,12 +26,13 @@ TEST(DocumentBesideProgram, FindsABareFileNameInTheProgramsFolderOnly) {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     SetCurrentDirectoryW(temp);
-    std::ofstream(std::filesystem::path(std::wstring(temp) + L"hexlift-only-here.txt")) << "elsewhere\r\n";
+    std::ofstream(std::filesystem::path(std::wstring(temp) + L"hexlift-only-here.txt"))
+        << "elsewhere\r\n";
 
     EXPECT_EQ(DocumentBesideProgram(guide), folder + guide);
-    for (const wchar_t* name : {L"hexlift-only-here.txt", L"hexlift-no-such-guide.txt",
-                                L"hexlift-guide-folder", L"", L"..\\hexlift-guide-test.txt",
-                                L"C:\\windows\\win.ini"}) {
+    for (const wchar_t* name :
+         {L"hexlift-only-here.txt", L"hexlift-no-such-guide.txt", L"hexlift-guide-folder", L"",
+          L"..\\hexlift-guide-test.txt", L"C:\\windows\\win.ini"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
         EXPECT_EQ(DocumentBesideProgram(name), std::nullopt);
     }
