@@ -60,14 +60,14 @@ $(WIN_BUILD)/CMakeCache.txt: | setup-windows
 windows: setup-windows $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# A failed test runs again, up to three times in all. The wizard's own test on a screen
-# (label gui) runs apart, in windows-gui-test: under Wine on a virtual X screen, keys and clicks
-# sent to the wizard are too often lost before they reach the window for it to decide a build.
+# Every test once, the wizard's own test on a virtual screen (label gui) among them; it runs
+# alone, since a window system's input and drawing lag behind on a loaded machine.
 windows-test: windows
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) -LE gui --repeat until-pass:3
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
 
+# The wizard on a virtual screen only, driven by mouse and keyboard.
 windows-gui-test: windows
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -L gui --repeat until-pass:3
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -L gui
 
 # hexlift-1.0b9-win64.zip in $(WIN_BUILD), the same bytes from the same commit.
 windows-package: windows
@@ -75,10 +75,15 @@ windows-package: windows
 
 # PNGs of the pages from the Windows frame, under Wine on Xvfb, in $(WIN_BUILD)/screenshots
 # (docs/screenshots/windows holds the set the README shows).
+# Each page at 100, 125, 150 and 200 % (96 to 192 DPI; NAME@1.25x.png ...); fails when a text
+# is cut off by its box.
 windows-screenshots: windows
 	mkdir -p $(WIN_BUILD)/screenshots
-	tools/wine-gui-run.sh $(WIN_BUILD)/app/screenshots/hexlift_win_screenshots.exe \
-	    $(WIN_BUILD)/screenshots
+	set -e; for scale in 96: 120:@1.25x 144:@1.5x 192:@2x; do \
+	    WINE_DPI=$${scale%%:*} tools/wine-gui-run.sh \
+	        $(WIN_BUILD)/app/screenshots/hexlift_win_screenshots.exe $(WIN_BUILD)/screenshots \
+	        "$${scale#*:}"; \
+	done
 	for f in $(WIN_BUILD)/screenshots/*.bmp; do convert "$$f" "$${f%.bmp}.png" && rm "$$f"; done
 
 format: setup

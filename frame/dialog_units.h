@@ -28,6 +28,9 @@ inline PixelRect ControlPixels(const ControlTemplate& control) {
 // A picture control takes its bitmap's size, plus one pixel of sunken edge on each side.
 inline constexpr int kPictureWidth = 400;
 inline constexpr int kPictureHeight = 230;
+// The SHIFT key in the front panel's own pixels (left, top, right, bottom, inclusive), where the
+// welcome page's expert spot must lie.
+inline constexpr int kShiftKeyInPicture[] = {348, 168, 392, 219};
 
 // Font heights: points at 96 DPI, rounded as the platform does (8 pt is 11 pixels).
 constexpr int PointsToPixels(int points) {

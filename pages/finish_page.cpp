@@ -10,13 +10,16 @@ namespace {
 
 using namespace ids::finish;
 
+// The verdict's box is 22 units wider on each side, about its same centre: on a screen scaled to
+// 125 % the dialog units grow by 7/6 while the 15-point text grows by 5/4, and "The upgrade was
+// not successful." would no longer fit one line.
 const DialogTemplate kTemplate{
     kDialog,
     "R-482-6 Firmware Upgrader - Finished",
     320,
     200,
     {
-        {kVerdictLabel, ControlKind::Text, Align::Center, "Status message", 45, 22, 218, 39},
+        {kVerdictLabel, ControlKind::Text, Align::Center, "Status message", 23, 22, 262, 39},
         {kHintLabel, ControlKind::Text, Align::Center, "Info message", 41, 78, 233, 85},
     }};
 

@@ -25,16 +25,19 @@ constexpr const char* kWarning =
 
 constexpr Colour kWarningColour = Rgb(255, 0, 0);
 
+// The instructions wrap to eleven lines in 9-point Arial Bold, which Windows draws 14 pixels a
+// line at 96 DPI: their box reaches 8 units further down, into room the warning's five lines
+// leave over, and the check box is as wide as its text needs at every scale.
 const DialogTemplate kTemplate{
     kDialog,
     "R-482-6 Firmware Upgrader - Information",
     320,
     200,
     {
-        {kInstructionsLabel, ControlKind::Text, Align::Left, "Info text ...", 21, 17, 275, 89},
-        {kWarningLabel, ControlKind::Text, Align::Left, "Warning text ...", 22, 108, 275, 69},
+        {kInstructionsLabel, ControlKind::Text, Align::Left, "Info text ...", 21, 17, 275, 97},
+        {kWarningLabel, ControlKind::Text, Align::Left, "Warning text ...", 22, 116, 275, 61},
         {kConfirmCheck, ControlKind::CheckBox, Align::Left,
-         "Ok,  I understand this. Let us proceed!", 21, 185, 153, 10},
+         "Ok,  I understand this. Let us proceed!", 21, 185, 170, 10},
     }};
 
 }  // namespace

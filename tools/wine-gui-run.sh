@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs a cross-built Windows program that needs a screen: under wine64 on an X server of its own
-# (Xvfb, on a free display), in Wine's virtual desktop of 1024 x 768, so that Wine draws the
-# windows' frames as Windows does and every pixel is on one screen. The Wine prefix is one of its
-# own beside the build (WINEPREFIX, default build-windows/wine-gui), used by one run at a time.
+# (Xvfb, on a free display), in Wine's virtual desktop of 2048 x 1536 (room for the wizard at
+# 200 %), so that Wine draws the windows' frames as Windows does and every pixel is on one screen.
+# The Wine prefix is one of its own beside the build (WINEPREFIX, default build-windows/wine-gui),
+# used by one run at a time. WINE_DPI (default 96) is the screen's scale in dots per inch.
 # The prefix gets Wine's own fonts (fonts-wine), as Windows has its own: the dialog font then has
 # the metrics of Windows' (dialog base units of 6 x 13 pixels at 96 DPI) and the frames their
-# glyphs (Marlett).
+# glyphs (Marlett). Arial, which Wine lacks, is drawn as Liberation Sans, a face of the same
+# metrics (fonts-liberation).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine-gui}"
@@ -17,7 +19,7 @@ exec 9>"$WINEPREFIX/.lock"
 flock 9
 
 display_file="$(mktemp)"
-Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$display_file" 2>/dev/null &
+Xvfb -displayfd 8 -screen 0 2048x1536x24 -nolisten tcp 8>"$display_file" 2>/dev/null &
 xvfb=$!
 cleanup() {
     WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true
@@ -33,11 +35,19 @@ done
 [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$display_file")"
 
-if [ ! -e "$WINEPREFIX/.prepared" ]; then
-    "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f \
-        >/dev/null 2>&1
+reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
+if [ ! -e "$WINEPREFIX/.prepared-2048" ]; then
+    reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
+    reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 2048x1536
+    reg 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans'
+    reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial Black' /d 'Liberation Sans'
     cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-    touch "$WINEPREFIX/.prepared"
+    rm -f "$WINEPREFIX/.dpi"
+    touch "$WINEPREFIX/.prepared-2048"
+fi
+dpi="${WINE_DPI:-96}"
+if [ "$(cat "$WINEPREFIX/.dpi" 2>/dev/null)" != "$dpi" ]; then
+    reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+    echo "$dpi" >"$WINEPREFIX/.dpi"
 fi
 "$wine" "$@"

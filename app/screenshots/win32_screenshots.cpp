@@ -1,11 +1,15 @@
 // Renders the wizard's pages through the Windows frame into BMP files, as a user at the screen
-// meets them: hexlift_win_screenshots FOLDER. Each run drives one wizard against a simulated
-// R-482-6 in real time and saves the window, title bar included, at the moments worth showing.
+// meets them: hexlift_win_screenshots FOLDER [SUFFIX], SUFFIX naming the screen's scale in the
+// files' names (NAME@2x.bmp). Each run drives one wizard against a simulated R-482-6 in real time
+// and saves the window, title bar included, at the moments worth showing. It fails when a text
+// there is cut off by its box or a font is not drawn as asked, and when the welcome page's expert
+// spot is not on the picture's SHIFT key.
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "app/hexlift_sheet.h"
+#include "frame/dialog_units.h"
 #include "frame/win32/win32_frame.h"
 #include "frame/win32/win32_user.h"
 #include "pages/control_ids.h"
@@ -21,16 +25,22 @@ constexpr uint32_t kPageMs = 10000;
 constexpr uint32_t kRepaintMs = 300;
 
 struct Session {
-    explicit Session(std::string folder) : folder(std::move(folder)) {
+    Session(std::string folder, std::string suffix)
+        : folder(std::move(folder)), suffix(std::move(suffix)) {
         device.SetTiming(TypicalTiming());
         hid->Attach(device);
     }
 
     bool Save(Win32User& me, const char* name) {
         Sleep(kRepaintMs);
-        bool saved = me.SaveScreenshot(folder + "/" + name + ".bmp");
-        std::printf("%s %s/%s.bmp\n", saved ? "wrote" : "FAILED", folder.c_str(), name);
+        std::string path = folder + "/" + name + suffix + ".bmp";
+        bool saved = me.SaveScreenshot(path);
+        std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.c_str());
         failures += saved ? 0 : 1;
+        for (const std::string& fault : me.LookFaults()) {
+            std::printf("FAILED %s%s: %s\n", name, suffix.c_str(), fault.c_str());
+            ++failures;
+        }
         return saved;
     }
     void Sleep(uint32_t ms) {
@@ -76,6 +86,7 @@ struct Session {
     }
 
     std::string folder;
+    std::string suffix;
     int failures = 0;
     RealClock clock;
     ThreadRunner runner;
@@ -90,11 +101,32 @@ bool WaitForStatus(Win32User& me, const std::string& prefix, uint32_t ms) {
         [&] { return me.Text(ids::programming::kStatus).rfind(prefix, 0) == 0; }, ms);
 }
 
+// The expert spot, in the page window's pixels at this scale, lies on the SHIFT key of the
+// picture as it is drawn.
+bool SpotOnShiftKey(Win32User& me) {
+    std::vector<int> picture = me.ControlRect(ids::welcome::kPicture);
+    std::vector<int> drawn = me.WindowPixel(kPictureWidth, kPictureHeight);
+    std::vector<int> first = me.WindowPixel(414, 243), last = me.WindowPixel(424, 268);
+    if (picture.size() != 4) return false;
+    int edgeX = (picture[2] - picture[0] - drawn[0]) / 2;
+    int edgeY = (picture[3] - picture[1] - drawn[1]) / 2;
+    auto x = [&](int px) { return picture[0] + edgeX + px * drawn[0] / kPictureWidth; };
+    auto y = [&](int py) { return picture[1] + edgeY + py * drawn[1] / kPictureHeight; };
+    const int* key = kShiftKeyInPicture;
+    bool on = first[0] >= x(key[0]) && last[0] - 1 <= x(key[2]) && first[1] >= y(key[1]) &&
+              last[1] - 1 <= y(key[3]);
+    std::printf("%s expert spot %d,%d-%d,%d, SHIFT key %d,%d-%d,%d\n", on ? "ok" : "FAILED",
+                first[0], first[1], last[0] - 1, last[1] - 1, x(key[0]), y(key[1]), x(key[2]),
+                y(key[3]));
+    return on;
+}
+
 // A full upgrade from the welcome page to the finish page, the device plugged in late and
 // held back halfway through the bootloader's records so that the bar shows where the run stands.
 bool FullUpgrade(Session& s, Win32User& me) {
     if (!Win32User::WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs)) return false;
     s.Save(me, "welcome");
+    s.failures += SpotOnShiftKey(me) ? 0 : 1;
     me.ClickAt(418, 255, true);
     if (!Win32User::WaitUntil(
             [&] { return me.Text(ids::welcome::kVersionLine).find("EXPERT") != std::string::npos; },
@@ -139,20 +171,21 @@ bool FailedUpgrade(Session& s, Win32User& me) {
 
 int main(int argc, char** argv) {
     using namespace hexlift;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s FOLDER [SUFFIX]\n", argv[0]);
         return 2;
     }
+    std::string suffix = argc == 3 ? argv[2] : "";
     int failures = 0;
     {
-        Session s(argv[1]);
+        Session s(argv[1], suffix);
         PrepareDevice(s.device, StartingState::OldBootloader);
         s.device.Unplug();
         s.Run([&](Win32User& me) { return FullUpgrade(s, me); });
         failures += s.failures;
     }
     {
-        Session s(argv[1]);
+        Session s(argv[1], suffix);
         PrepareDevice(s.device, StartingState::OlderFirmware);
         s.Run([&](Win32User& me) { return FailedUpgrade(s, me); });
         failures += s.failures;

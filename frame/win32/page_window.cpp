@@ -4,6 +4,7 @@
 
 #include "frame/win32/fonts.h"
 #include "frame/win32/open_link.h"
+#include "frame/win32/page_scale.h"
 #include "frame/win32/text.h"
 
 namespace hexlift {
@@ -21,6 +22,7 @@ Win32PageWindow::Win32PageWindow(HWND dialogWindow, const Binding& binding)
 
 Win32PageWindow::~Win32PageWindow() {
     for (auto& [face, font] : fonts) DeleteObject(font);
+    for (HBITMAP picture : pictures) DeleteObject(picture);
 }
 
 INT_PTR CALLBACK Win32PageWindow::DialogProc(HWND dialog, UINT message, WPARAM wParam,
@@ -30,6 +32,7 @@ INT_PTR CALLBACK Win32PageWindow::DialogProc(HWND dialog, UINT message, WPARAM w
         auto* window = new Win32PageWindow(dialog, *reinterpret_cast<Binding*>(sheetPage->lParam));
         SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(window));
         window->page.window = window;
+        ScalePictures(dialog, window->page.Template(), window->pictures);
         window->page.OnInitDialog();
         return TRUE;
     }
@@ -71,11 +74,15 @@ INT_PTR Win32PageWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             page.OnTimer(int(wParam));
             return TRUE;
-        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDOWN: {
             // Statics that ask for no notifications are transparent to the mouse: a click on the
-            // picture lands here, in the page's client pixels.
-            page.OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            // picture lands here. The page is told where in its 96-DPI layout, which the whole
+            // page, the picture with it, scales as one: the expert spot stays on its key.
+            PageScale scale = PageScale::Of(dialog);
+            page.OnLButtonDown(scale.PageX(GET_X_LPARAM(lParam)),
+                               scale.PageY(GET_Y_LPARAM(lParam)));
             return FALSE;
+        }
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED && lParam) page.OnClicked(LOWORD(wParam));
             return FALSE;
@@ -90,6 +97,7 @@ INT_PTR Win32PageWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DPICHANGED_AFTERPARENT:
             ApplyFonts();
+            ScalePictures(dialog, page.Template(), pictures);
             return FALSE;
     }
     return FALSE;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "frame/frame.h"
 #include "frame/progress_state.h"
@@ -61,6 +62,7 @@ class Win32PageWindow final : public PageWindow {
     std::map<int, FontSpec> controlFonts;                // the fonts the page set, by control
     std::map<std::pair<std::string, int>, HFONT> fonts;  // made at the window's DPI
     std::map<int, ProgressState> progress;
+    std::vector<HBITMAP> pictures;  // the picture controls' bitmaps at the page's scale
 };
 
 }  // namespace hexlift

@@ -84,15 +84,22 @@ struct Win32Frame::Impl {
     }
 
     // A button request may disable or hide the button that had the focus (Next after a click on
-    // it, Next giving way to Finish). The keyboard user then goes on from the default button.
-    static void KeepFocus(HWND sheet) {
+    // it, Next giving way to Finish). Disabling the focus window leaves no window with the focus,
+    // and the system then delivers every key to the sheet as a system key, which the dialog
+    // manager ignores: Escape, Return and Tab would do nothing. The keyboard user goes on from
+    // the button that leads on, or else from Cancel, which every page keeps enabled, until a
+    // button that leads on is enabled again.
+    void KeepFocus(HWND sheet) {
         HWND focus = GetFocus();
-        if (focus && IsChild(sheet, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus))
-            return;
-        for (int id : {kFinishButtonId, kNextButtonId}) {
+        bool usable =
+            focus && IsChild(sheet, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus);
+        if (usable && !(focusParked && focus == GetDlgItem(sheet, IDCANCEL))) return;
+        focusParked = false;
+        for (int id : {kFinishButtonId, kNextButtonId, IDCANCEL}) {
             HWND button = GetDlgItem(sheet, id);
             if (button && IsWindowVisible(button) && IsWindowEnabled(button)) {
-                SendMessageW(sheet, WM_NEXTDLGCTL, WPARAM(button), TRUE);
+                if (button != focus) SendMessageW(sheet, WM_NEXTDLGCTL, WPARAM(button), TRUE);
+                focusParked = id == IDCANCEL;
                 return;
             }
         }
@@ -111,7 +118,8 @@ struct Win32Frame::Impl {
     std::vector<std::vector<WORD>> templates;
     std::atomic<bool> running{false};
     bool ending = false;
-    std::mutex mutex;  // guards posted, sheetWindow and ended
+    bool focusParked = false;  // KeepFocus put the focus on Cancel for want of Next or Finish
+    std::mutex mutex;          // guards posted, sheetWindow and ended
     std::deque<std::function<void()>> posted;
     bool ended = false;  // the one modal run is over: nothing posted runs any more
     HWND sheetWindow = nullptr;

@@ -1,9 +1,12 @@
 #include "frame/win32/win32_user.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "frame/win32/look_check.h"
+#include "frame/win32/page_scale.h"
 #include "frame/win32/win32_frame.h"
 #include "frame/win32/windows_api.h"
 
@@ -77,24 +80,64 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-// The pointer is put on the pixel itself (SendInput's normalised coordinates may round to a
-// neighbour), then the button goes down and up there.
+// The button goes down and up on the pixel itself: each event carries its own position, in
+// the virtual screen's normalised coordinates (rounded up, so that the system's truncation lands
+// on the pixel). Under Wine the button of an event without a position goes where the server last
+// put the pointer, and a crossing event that the X server made before SetCursorPos, handled late
+// by some thread, puts it back where it was: the click went to the previous click's place.
 void SendMouse(POINT at, DWORD down, DWORD up) {
     SetCursorPos(at.x, at.y);
     WaitUntilCursorAt(at);
+    int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
     INPUT inputs[2] = {};
-    for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = down;
-    inputs[1].mi.dwFlags = up;
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = LONG((int64_t(at.x - left) * 65536 + width - 1) / width);
+        input.mi.dy = LONG((int64_t(at.y - top) * 65536 + height - 1) / height);
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+    }
+    inputs[0].mi.dwFlags |= down;
+    inputs[1].mi.dwFlags |= up;
     SendInput(2, inputs, sizeof(INPUT));
 }
 
-void SendKey(WORD key, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
+// Keys go through the X server, as a keyboard's do. A key that SendInput hands to Wine directly
+// is unknown to X, and each time X reports its keyboard's state (after the pointer enters a
+// window or the focus moves), Wine makes its own agree: a Shift held for a click was let go
+// before the click arrived. xdotool runs as a program of the host; it leaves a mark when done.
+bool XKeys(const std::string& xdotoolArgs) {
+    static std::atomic<int> serial{0};
+    std::string mark = "/tmp/hexlift-keys-" + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(serial++);
+    std::string command = "/bin/sh -c \"xdotool " + xdotoolArgs + " && touch " + mark + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    std::string seen = "Z:" + mark;  // the host's root as Wine shows it
+    bool done = Win32User::WaitUntil(
+        [&] { return GetFileAttributesA(seen.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+    DeleteFileA(seen.c_str());
+    return done;
+}
+
+std::string XKeyName(uint16_t virtualKey) {
+    switch (virtualKey) {
+        case VK_RETURN:
+            return "Return";
+        case VK_ESCAPE:
+            return "Escape";
+        case VK_SPACE:
+            return "space";
+        case VK_TAB:
+            return "Tab";
+    }
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return std::string(1, char(virtualKey - 'A' + 'a'));
+    if (virtualKey >= '0' && virtualKey <= '9') return std::string(1, char(virtualKey));
+    return {};
 }
 
 // A user waits until the control is there and enabled before clicking it: a posted button
@@ -256,15 +299,31 @@ int Win32User::PixelsInColour(int controlId, Colour colour) {
     return count;
 }
 
-void Win32User::ClickAt(int x, int y, bool shift) {
-    POINT at{x, y};
-    ClientToScreen(CurrentPage(), &at);
-    if (shift) {
-        SendKey(VK_SHIFT, false);
-        WaitUntil([] { return GetAsyncKeyState(VK_SHIFT) & 0x8000; }, 1000);
+std::vector<int> Win32User::WindowPixel(int pageX, int pageY) {
+    PageScale scale = PageScale::Of(CurrentPage());
+    return {scale.WindowX(pageX), scale.WindowY(pageY)};
+}
+
+std::vector<std::string> Win32User::LookFaults() {
+    std::vector<std::string> faults;
+    for (HWND window : {CurrentPage(), Sheet()}) {
+        if (!window) continue;
+        for (auto& fault : TextsOutsideTheirBoxes(window)) faults.push_back(std::move(fault));
+        for (auto& fault : FontsNotAsAsked(window)) faults.push_back(std::move(fault));
     }
+    return faults;
+}
+
+void Win32User::ClickAt(int x, int y, bool shift) {
+    std::vector<int> pixel = WindowPixel(x, y);
+    POINT at{pixel[0], pixel[1]};
+    ClientToScreen(CurrentPage(), &at);
+    // The click follows the Shift key once the wizard's queue has it.
+    constexpr uint32_t kKeyMs = 10000;
+    if (shift && XKeys("keydown shift"))
+        WaitUntil([] { return GetAsyncKeyState(VK_SHIFT) & 0x8000; }, kKeyMs);
     SendMouse(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
-    if (shift) SendKey(VK_SHIFT, true);
+    if (shift) XKeys("keyup shift");
     std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
 }
 
@@ -285,10 +344,8 @@ bool Win32User::PressCancel() {
 }
 
 void Win32User::PressKey(uint16_t virtualKey, bool alt) {
-    if (alt) SendKey(VK_MENU, false);
-    SendKey(virtualKey, false);
-    SendKey(virtualKey, true);
-    if (alt) SendKey(VK_MENU, true);
+    std::string name = XKeyName(virtualKey);
+    if (!name.empty()) XKeys("key " + std::string(alt ? "alt+" : "") + name);
     std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
 }
 

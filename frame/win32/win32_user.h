@@ -1,8 +1,9 @@
 #pragma once
-// A user at the screen, for the tests and the screenshots of the Windows frame. It runs on a
-// thread of its own while the wizard runs modally on the user-interface thread: it finds the
-// wizard's windows, reads what they show (texts, buttons, the pixels on the screen) and acts
-// through the system's mouse and keyboard input, as a person would.
+// A user at the screen, for the tests and the screenshots of the Windows frame under Wine on an X
+// server. It runs on a thread of its own while the wizard runs modally on the user-interface
+// thread: it finds the wizard's windows, reads what they show (texts, buttons, the pixels on the
+// screen) and acts as a person would: the mouse through the system's input, the keyboard through
+// the X server (xdotool).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,17 +46,23 @@ class Win32User {
     int FocusedId();
     // Pixels of a control of the page on display in exactly this colour, on the screen.
     int PixelsInColour(int controlId, Colour colour);
-    // The page-pixel rectangle of a control of the page on display: left, top, right, bottom.
+    // The rectangle of a control of the page on display in the page window's pixels: left, top,
+    // right, bottom.
     std::vector<int> ControlRect(int controlId);
+    // A pixel of the page's 96-DPI layout in the page window's pixels, at the screen's scale.
+    std::vector<int> WindowPixel(int pageX, int pageY);
+    // What looks wrong at the screen's scale on the page on display and the wizard's buttons:
+    // texts cut off by their boxes, fonts drawn other than asked; one line each.
+    std::vector<std::string> LookFaults();
 
-    // The mouse: a left click at a page pixel of the page on display, with Shift held or not;
+    // The mouse: a left click at a pixel of the page's 96-DPI layout, with Shift held or not;
     // a click on a control of the page, or on a wizard button.
     void ClickAt(int x, int y, bool shift = false);
     bool ClickControl(int controlId);
     bool PressNext();
     bool PressFinish();
     bool PressCancel();
-    // The keyboard: a key, with Alt held or not.
+    // The keyboard: a key (Return, Escape, Space, Tab, a letter or digit), with Alt held or not.
     void PressKey(uint16_t virtualKey, bool alt = false);
 
     // The question box, once it shows; then one of its buttons.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/hexlift_sheet.h"
+#include "frame/dialog_units.h"
 #include "frame/win32/win32_frame.h"
 #include "frame/win32/win32_user.h"
 #include "pages/control_ids.h"
@@ -21,13 +22,13 @@ constexpr uint16_t kKeyReturn = 0x0D;
 constexpr uint16_t kKeyEscape = 0x1B;
 constexpr uint16_t kKeySpace = 0x20;
 constexpr uint16_t kKeyN = 'N';
+constexpr int kCancelButtonId = 2;  // the dialog's IDCANCEL
 constexpr Colour kGreen = Rgb(59, 187, 8);
 constexpr Colour kRed = Rgb(255, 0, 0);
 // A bound, not a pause: generous, since a loaded machine draws and delivers input late.
 constexpr uint32_t kPageMs = 20000;
 
-// The SHIFT key in the front-panel picture's pixels (left, top, right, bottom, inclusive).
-constexpr int kShiftKey[] = {348, 168, 392, 219};
+constexpr const int* kShiftKey = kShiftKeyInPicture;
 
 class Win32WizardTest : public testing::Test {
   protected:
@@ -234,17 +235,62 @@ TEST_F(Win32WizardTest, AFailedProgramStepShowsRedResultsAndTheHint) {
     for (const CommandRecord& command : device.Commands()) EXPECT_NE(command.code, CmdJumpToApp);
 }
 
-TEST_F(Win32WizardTest, EscapeAsksAndYesEndsTheWizard) {
+// Escape asks on every page, also while nothing but Cancel is enabled (the connect page waiting,
+// the programming page running), and No keeps the page and leaves the keyboard working.
+TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
+    PrepareDevice(device, StartingState::OlderFirmware);
+    device.Unplug();
     Run([&] {
+        auto escapeAsks = [&](const char* where, bool yes) {
+            me.PressKey(kKeyEscape);
+            ShownQuestion question;
+            if (!me.WaitForQuestion(question, kPageMs)) {
+                ADD_FAILURE() << "Escape did not ask on " << where << ", focus on "
+                              << me.FocusedId();
+                return false;
+            }
+            EXPECT_EQ(question.text, "Do you really want to exit?") << where;
+            return me.AnswerQuestion(yes);
+        };
         ASSERT_TRUE(WaitForNext());
-        me.PressKey(kKeyEscape);
-        ShownQuestion question;
-        ASSERT_TRUE(me.WaitForQuestion(question, kPageMs));
-        EXPECT_EQ(question.text, "Do you really want to exit?");
-        ASSERT_TRUE(me.AnswerQuestion(true));
+        ASSERT_TRUE(escapeAsks("the welcome page", false));
+        EXPECT_EQ(me.Title(), "R-482-6 Firmware Upgrader");
+        ASSERT_TRUE(me.PressNext());
+
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Information"));
+        ASSERT_TRUE(escapeAsks("the information page", false));
+        ASSERT_TRUE(me.ClickControl(ids::information::kConfirmCheck));
+        ASSERT_TRUE(WaitForNext() && me.PressNext());
+
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Connect"));
+        ASSERT_TRUE(WaitForText(ids::connect::kStatusLabel, "Connecting the R-482-6"));
+        EXPECT_EQ(me.FocusedId(), kCancelButtonId);
+        ASSERT_TRUE(escapeAsks("the connect page, waiting", false));
+        device.Plug();
+        ASSERT_TRUE(WaitForText(ids::connect::kStatusLabel,
+                                "Perfect! Your R-482-6 is now successfully connected."));
+        ASSERT_TRUE(WaitForNext());
+        EXPECT_EQ(me.FocusedId(), kNextButtonId);  // back on the button that leads on
+        me.PressKey(kKeyReturn);
+
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Programming"));
+        ASSERT_TRUE(Win32User::WaitUntil(
+            [&] {
+                return me.Text(ids::programming::kStatus).find("Programming") != std::string::npos;
+            },
+            kPageMs));
+        ASSERT_TRUE(escapeAsks("the programming page", false));
+        ASSERT_TRUE(escapeAsks("the programming page, asked again", false));
+        ASSERT_TRUE(WaitForText(ids::programming::kStatus, "1 of 1 (Firmware): Done", 60000));
+        ASSERT_TRUE(WaitForNext() && me.PressNext());
+
+        ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Finished"));
+        ASSERT_TRUE(Win32User::WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
+        ASSERT_TRUE(escapeAsks("the finish page", true));
         EXPECT_TRUE(Win32User::WaitUntil([&] { return me.WizardGone(); }, kPageMs));
     });
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
+    EXPECT_TRUE(sheet.context.upgradeSucceeded);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// What a user would see wrong in a window of the Windows frame at the screen's scale: a text cut
+// off by its box, a font drawn other than asked. For the frame's tests and screenshots.
+#include <string>
+#include <vector>
+
+#include "frame/win32/windows_api.h"
+
+namespace hexlift {
+
+// One line per visible text control among the children of window whose text is wider than its
+// box or, for the wrapping statics, runs past its foot; naming the control and both sizes.
+// Empty when everything fits.
+std::vector<std::string> TextsOutsideTheirBoxes(HWND window);
+
+// One line per font of the visible text controls among the children of window that the font
+// mapper gave in another family than asked, or not bold when bold was asked, or bold when not. The
+// dialog font, a stand-in name the system resolves itself, is not judged.
+std::vector<std::string> FontsNotAsAsked(HWND window);
+
+}  // namespace hexlift
