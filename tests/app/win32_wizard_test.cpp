@@ -47,6 +47,10 @@ class Win32WizardTest : public testing::Test {
     bool WaitForTitle(const std::string& title) {
         return Win32User::WaitUntil([&] { return me.Title() == title; }, kPageMs);
     }
+    // The focus follows a posted button request, which may still be on its way.
+    bool WaitForFocus(int id) {
+        return Win32User::WaitUntil([&] { return me.FocusedId() == id; }, kPageMs);
+    }
     bool WaitForNext() {
         return Win32User::WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs);
     }
@@ -123,7 +127,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         EXPECT_EQ(me.Text(ids::information::kConfirmCheck),
                   "Ok,  I understand this. Let us proceed!");
         EXPECT_FALSE(me.Buttons().nextEnabled);
-        EXPECT_EQ(me.FocusedId(), ids::information::kConfirmCheck);
+        EXPECT_TRUE(WaitForFocus(ids::information::kConfirmCheck)) << me.FocusedId();
         me.PressKey(kKeySpace);
         ASSERT_TRUE(WaitForNext());
         ASSERT_TRUE(me.ClickControl(ids::information::kConfirmCheck));
@@ -148,7 +152,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
                 .find("Upgrade bootloader to version:\t" + sheet.link.BootloaderImageVersion()),
             std::string::npos);
         EXPECT_FALSE(me.Buttons().backEnabled);
-        EXPECT_EQ(me.FocusedId(), kNextButtonId);
+        EXPECT_TRUE(WaitForFocus(kNextButtonId)) << me.FocusedId();
         me.PressKey(kKeyN, true);
 
         // Programming: three phases; a Cancel answered No on the way changes nothing.
@@ -181,7 +185,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         buttons = me.Buttons();
         EXPECT_FALSE(buttons.nextShown);
         EXPECT_FALSE(buttons.backEnabled);
-        EXPECT_EQ(me.FocusedId(), kFinishButtonId);
+        EXPECT_TRUE(WaitForFocus(kFinishButtonId)) << me.FocusedId();
         me.PressKey(kKeyReturn);
         EXPECT_TRUE(Win32User::WaitUntil([&] { return me.WizardGone(); }, kPageMs));
     });
@@ -264,13 +268,13 @@ TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
 
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Connect"));
         ASSERT_TRUE(WaitForText(ids::connect::kStatusLabel, "Connecting the R-482-6"));
-        EXPECT_EQ(me.FocusedId(), kCancelButtonId);
+        EXPECT_TRUE(WaitForFocus(kCancelButtonId)) << me.FocusedId();
         ASSERT_TRUE(escapeAsks("the connect page, waiting", false));
         device.Plug();
         ASSERT_TRUE(WaitForText(ids::connect::kStatusLabel,
                                 "Perfect! Your R-482-6 is now successfully connected."));
         ASSERT_TRUE(WaitForNext());
-        EXPECT_EQ(me.FocusedId(), kNextButtonId);  // back on the button that leads on
+        EXPECT_TRUE(WaitForFocus(kNextButtonId)) << me.FocusedId();  // back on the one leading on
         me.PressKey(kKeyReturn);
 
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Programming"));
