@@ -370,8 +370,12 @@ bool Win32User::WaitForQuestion(ShownQuestion& shown, uint32_t ms) {
 }
 
 bool Win32User::AnswerQuestion(bool yes) {
+    // The user goes on once the box has gone: while it closes, its window is still listed among
+    // the process's dialogs, without a title.
+    constexpr uint32_t kGoneMs = 10000;
     HWND box = OwnDialog(L"Exit");
-    return box && ClickWindow([box, yes] { return GetDlgItem(box, yes ? IDYES : IDNO); });
+    return box && ClickWindow([box, yes] { return GetDlgItem(box, yes ? IDYES : IDNO); }) &&
+           WaitUntil([box] { return !IsWindow(box); }, kGoneMs);
 }
 
 bool Win32User::SaveScreenshot(const std::string& path) {

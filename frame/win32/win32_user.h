@@ -65,7 +65,7 @@ class Win32User {
     // The keyboard: a key (Return, Escape, Space, Tab, a letter or digit), with Alt held or not.
     void PressKey(uint16_t virtualKey, bool alt = false);
 
-    // The question box, once it shows; then one of its buttons.
+    // The question box, once it shows; then one of its buttons, true once the box is gone.
     bool WaitForQuestion(ShownQuestion& shown, uint32_t ms);
     bool AnswerQuestion(bool yes);
 
