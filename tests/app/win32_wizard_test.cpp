@@ -51,6 +51,10 @@ class Win32WizardTest : public testing::Test {
     bool WaitForFocus(int id) {
         return Win32User::WaitUntil([&] { return me.FocusedId() == id; }, kPageMs);
     }
+    // A page's button request is posted on its activation: it may follow its title and texts.
+    bool WaitForNextDisabled() {
+        return Win32User::WaitUntil([&] { return !me.Buttons().nextEnabled; }, kPageMs);
+    }
     bool WaitForNext() {
         return Win32User::WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs);
     }
@@ -126,7 +130,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         EXPECT_EQ(me.PixelsInColour(ids::information::kInstructionsLabel, kRed), 0);
         EXPECT_EQ(me.Text(ids::information::kConfirmCheck),
                   "Ok,  I understand this. Let us proceed!");
-        EXPECT_FALSE(me.Buttons().nextEnabled);
+        EXPECT_TRUE(WaitForNextDisabled());
         EXPECT_TRUE(WaitForFocus(ids::information::kConfirmCheck)) << me.FocusedId();
         me.PressKey(kKeySpace);
         ASSERT_TRUE(WaitForNext());
@@ -140,7 +144,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Connect"));
         ASSERT_TRUE(WaitForText(ids::connect::kStatusLabel, "Connecting the R-482-6"));
         EXPECT_TRUE(me.Visible(ids::connect::kProgressBar));
-        EXPECT_FALSE(me.Buttons().nextEnabled);
+        EXPECT_TRUE(WaitForNextDisabled());
         device.Plug();
         ASSERT_TRUE(WaitForText(ids::connect::kStatusLabel,
                                 "Perfect! Your R-482-6 is now successfully connected."));
@@ -157,7 +161,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
 
         // Programming: three phases; a Cancel answered No on the way changes nothing.
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Programming"));
-        EXPECT_FALSE(me.Buttons().nextEnabled);
+        EXPECT_TRUE(WaitForNextDisabled());
         ASSERT_TRUE(Win32User::WaitUntil(
             [&] {
                 return me.Text(ids::programming::kStatus).rfind("2 of 3 (Bootloader): ", 0) == 0;
