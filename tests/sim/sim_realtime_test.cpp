@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "link/frame_codec.h"
@@ -26,7 +27,12 @@ TEST(SimRealTime, RepliesWakeTheReaderAndAnUnplugFromAnotherThreadEndsTheExchang
     ASSERT_TRUE(hid.OpenDevice([&](const std::string&) { ++removals; }));
     const std::shared_ptr<HidPort> port = hid.Port();
 
+    // Each exchange's time, from its write to its reply. A busy machine stretches some of them,
+    // but not the quickest of ten: a read that waited out its 100 ms instead of waking for the
+    // reply would make every one that long.
+    constexpr int kExchanges = 10;
     std::atomic<int> replies{0};
+    std::atomic<int64_t> quickestUs{INT64_MAX};
     std::thread worker([&] {
         uint8_t message[3] = {1};
         uint8_t frame[kFrameBufferSize];
@@ -34,22 +40,30 @@ TEST(SimRealTime, RepliesWakeTheReaderAndAnUnplugFromAnotherThreadEndsTheExchang
         EncodeFrame(message, 1, frame, length);
         FrameDecoder decoder;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto sent = std::chrono::steady_clock::now();
+        port->WriteReports(frame, length);
         while (removals == 0 && std::chrono::steady_clock::now() < until) {
-            port->WriteReports(frame, length);
             uint8_t chunk[64];
             decoder.DecodeBytes(chunk, port->ReadReport(chunk));
             if (!decoder.rxComplete) continue;
+            auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - sent);
+            if (took.count() < quickestUs) quickestUs = took.count();
             ++replies;
             decoder.rxComplete = 0;
+            sent = std::chrono::steady_clock::now();
+            port->WriteReports(frame, length);
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (replies < kExchanges && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int beforeUnplug = replies;
     device.Unplug();
     worker.join();
 
-    // A read that waited out its 100 ms instead of waking for the reply would allow one or two.
-    EXPECT_GE(beforeUnplug, 10);
+    EXPECT_GE(beforeUnplug, kExchanges);
+    EXPECT_LT(quickestUs.load(), 50'000);
     EXPECT_EQ(removals, 1);
     EXPECT_GE(device.Commands().size(), static_cast<size_t>(beforeUnplug));
 }
