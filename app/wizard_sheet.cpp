@@ -3,9 +3,10 @@
 namespace hexlift {
 
 WizardSheet::WizardSheet(const Platform& platform)
-    : clock(platform.clock),
+    : uiClock(platform.clock, platform.frame),
+      clock(uiClock),
       frame(platform.frame),
-      link(platform.hid, platform.clock, platform.runner) {}
+      link(platform.hid, platform.clock, platform.runner, uiClock) {}
 
 bool WizardSheet::OnDeviceChange(uint32_t event, const DeviceBroadcast* data) {
     bool removal = event >= DBT_DEVICEQUERYREMOVE && event <= DBT_DEVICETYPESPECIFIC;

@@ -9,6 +9,7 @@
 
 #include "app/upgrade_context.h"
 #include "frame/frame.h"
+#include "frame/frame_clock.h"
 #include "link/bootloader_link.h"
 #include "platform/clock.h"
 #include "platform/hid_backend.h"
@@ -51,6 +52,12 @@ class WizardSheet {
     virtual CConnect& ConnectPage() = 0;
     virtual CProgramming& ProgrammingPage() = 0;
 
+  private:
+    // Before everything that waits through it: the link's StopWorker runs in its destructor.
+    FrameClock uiClock;
+
+  public:
+    // The user-interface thread's clock: its Sleep is the frame's blocking wait.
     Clock& clock;
     WizardFrame& frame;
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace hexlift {
 
 // Colours as 0x00BBGGRR.
@@ -118,6 +120,11 @@ class WizardFrame {
     virtual void Post(std::function<void()> fn) = 0;
     // The Shift key's state as the user-interface thread knows it now.
     virtual bool ShiftKeyDown() = 0;
+    // A blocking wait of the user-interface thread: ms of the clock's time, at the place in the
+    // order of events where it is asked for, as clock.Sleep(ms) takes it. A window on a desktop
+    // keeps painting and answering the window system meanwhile; input, timers and posted events
+    // stay queued and come afterwards, in their order. No handler of a page runs during it.
+    virtual void BlockingWait(Clock& clock, uint32_t ms) = 0;
     // Called when the user presses Cancel; the handler decides (the sheet's confirmation).
     std::function<void()> onCancel;
 };

@@ -35,12 +35,13 @@ size_t PutU16(uint8_t* at, uint16_t value) {
 }  // namespace
 
 BootloaderLink::BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock,
-                               WorkerRunner& runner)
+                               WorkerRunner& runner, Clock& uiClock)
     : firmwareImage(155, flashImage),
       bootloaderImage(161, flashImage),
       agentImage(157, flashImage),
       hid(std::move(backend)),
       clock(clock),
+      uiClock(uiClock),
       runner(runner),
       currentImage(&agentImage) {}
 

@@ -73,7 +73,7 @@ void BootloaderLink::StopWorker() {
     if (!workerThread) return;
     threadExited = 0;
     stopRequested = 1;
-    clock.Sleep(1000);
+    uiClock.Sleep(1000);
     bool exited = threadExited != 0;
     if (!exited) {
         Revoke(*workerThread);
@@ -86,7 +86,7 @@ void BootloaderLink::StopWorker() {
 // Polls rather than blocks: on the simulated scheduler the worker runs only while this thread
 // waits through the clock. The worker holds the fence only for moments without device calls.
 void BootloaderLink::Revoke(WorkerSession& session) {
-    while (!session.fence.try_lock()) clock.Sleep(1);
+    while (!session.fence.try_lock()) uiClock.Sleep(1);
     session.revoked = true;
     session.fence.unlock();
 }

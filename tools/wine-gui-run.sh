@@ -8,9 +8,16 @@
 # the metrics of Windows' (dialog base units of 6 x 13 pixels at 96 DPI) and the frames their
 # glyphs (Marlett). Arial, which Wine lacks, is drawn as Liberation Sans, a face of the same
 # metrics (fonts-liberation).
+#   WINE_GUI_DESKTOP=none: no virtual desktop; each top-level window is an X window of its own on
+#     the root, as on a desktop with a window manager (default prefix build-windows/wine-gui-root),
+#     so that X clients talk to the program's own windows, not to the virtual desktop's.
+#   WINE_GUI_DISPLAY=given: on the X server in DISPLAY, which the caller runs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine-gui}"
+desktop="${WINE_GUI_DESKTOP:-virtual}"
+default_prefix="$root/build-windows/wine-gui"
+[ "$desktop" = none ] && default_prefix="$root/build-windows/wine-gui-root"
+export WINEPREFIX="${WINEPREFIX:-$default_prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 wine=/usr/lib/wine/wine64
@@ -18,27 +25,34 @@ mkdir -p "$WINEPREFIX"
 exec 9>"$WINEPREFIX/.lock"
 flock 9
 
+xvfb=""
 display_file="$(mktemp)"
-Xvfb -displayfd 8 -screen 0 2048x1536x24 -nolisten tcp 8>"$display_file" 2>/dev/null &
-xvfb=$!
 cleanup() {
     WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
     rm -f "$display_file"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$display_file")"
+if [ "${WINE_GUI_DISPLAY:-}" != given ]; then
+    Xvfb -displayfd 8 -screen 0 2048x1536x24 -nolisten tcp 8>"$display_file" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -s "$display_file" ] && break
+        sleep 0.1
+    done
+    [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$display_file")"
+fi
 
 reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
 if [ ! -e "$WINEPREFIX/.prepared-2048" ]; then
-    reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
-    reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 2048x1536
+    if [ "$desktop" != none ]; then
+        reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
+        reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 2048x1536
+    fi
     reg 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans'
     reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial Black' /d 'Liberation Sans'
     cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"

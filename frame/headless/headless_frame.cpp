@@ -160,6 +160,10 @@ bool HeadlessFrame::ShiftKeyDown() {
     return shiftDown;
 }
 
+void HeadlessFrame::BlockingWait(Clock& clock, uint32_t ms) {
+    clock.Sleep(ms);
+}
+
 void HeadlessFrame::Start() {
     if (running || ended || pages.empty()) return;
     running = true;

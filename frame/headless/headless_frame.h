@@ -68,6 +68,9 @@ class HeadlessFrame final : public WizardFrame {
     void DefaultDeviceChange(uint32_t event) override;
     void Post(std::function<void()> fn) override;
     bool ShiftKeyDown() override;
+    // No window to keep alive: the clock's own Sleep, so that a simulated wait runs exactly as the
+    // scheduler models it.
+    void BlockingWait(Clock& clock, uint32_t ms) override;
 
     // The modal run begins with the first page. Returns at once: the test drives the run.
     void Start();

@@ -1,5 +1,6 @@
 #include "frame/qt/qt_frame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
@@ -9,11 +10,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "frame/dialog_units.h"
+#include "frame/keep_alive_wait.h"
 #include "frame/qt/controls.h"
 #include "frame/qt/cp1252.h"
 #include "frame/qt/page_window.h"
@@ -129,9 +133,35 @@ struct QtFrame::Impl {
         windows.erase(it);
     }
 
+    // One token in Qt's queue per posted event; a token runs the frame's oldest event, so that
+    // the order holds also for the tokens that a blocking wait holds back and sends on after it.
+    void PostToken() {
+        QMetaObject::invokeMethod(
+            events.get(), [this] { RunPosted(); }, Qt::QueuedConnection);
+    }
+
+    void RunPosted() {
+        if (waiting > 0) {
+            ++heldTokens;
+            return;
+        }
+        std::function<void()> next;
+        {
+            std::lock_guard lock(postedMutex);
+            if (posted.empty()) return;
+            next = std::move(posted.front());
+            posted.pop_front();
+        }
+        if (running) next();
+    }
+
     QtFrame& frame;
     std::unique_ptr<QApplication> application;
-    std::unique_ptr<QObject> events;  // receives the posted events
+    std::unique_ptr<QObject> events;  // receives the tokens of the posted events
+    std::mutex postedMutex;
+    std::deque<std::function<void()>> posted;
+    int waiting = 0;        // blocking waits under way
+    size_t heldTokens = 0;  // tokens that came during a wait
     std::unique_ptr<WizardDialog> dialog;
     std::map<const WizardPage*, std::unique_ptr<QtPageWindow>> windows;
     std::vector<std::unique_ptr<QtPageWindow>> closed;
@@ -183,14 +213,13 @@ void QtFrame::DefaultDeviceChange(uint32_t) {
 }
 
 void QtFrame::Post(std::function<void()> fn) {
-    // Queued to the user-interface thread's event queue, behind what is already there; safe from
-    // the worker thread. Nothing posted runs once the wizard has ended.
-    QMetaObject::invokeMethod(
-        impl->events.get(),
-        [this, fn = std::move(fn)] {
-            if (impl->running) fn();
-        },
-        Qt::QueuedConnection);
+    // Queued behind what is already there, with its token in the user-interface thread's event
+    // queue; safe from the worker thread. Nothing posted runs once the wizard has ended.
+    {
+        std::lock_guard lock(impl->postedMutex);
+        impl->posted.push_back(std::move(fn));
+    }
+    impl->PostToken();
 }
 
 bool QtFrame::ShiftKeyDown() {
@@ -199,6 +228,25 @@ bool QtFrame::ShiftKeyDown() {
     Qt::KeyboardModifiers modifiers =
         impl->clickModifiers.value_or(QGuiApplication::keyboardModifiers());
     return modifiers & Qt::ShiftModifier;
+}
+
+// Qt keeps the window system's input queued under ExcludeUserInputEvents (the close box among
+// it) and leaves its timers alone under X11ExcludeTimers, with GLib's event loop and without; it
+// still delivers every posted event, which paints the widgets, and the frame's own tokens, which
+// RunPosted holds back. The window system's own requests (expose, the desktop's ping) are
+// answered as they come.
+void QtFrame::BlockingWait(Clock& clock, uint32_t ms) {
+    ++impl->waiting;
+    SleepKeepingAlive(clock, ms, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::X11ExcludeTimers);
+    });
+    if (--impl->waiting > 0) return;
+    for (; impl->heldTokens > 0; --impl->heldTokens) impl->PostToken();
+    // The input held back waits beside the window system's queue, where only a wake-up of the
+    // event loop looks again; without one it would wait for the next event of the window system.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
 
 void QtFrame::RunModal() {

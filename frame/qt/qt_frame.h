@@ -30,6 +30,9 @@ class QtFrame final : public WizardFrame {
     void DefaultDeviceChange(uint32_t event) override;
     void Post(std::function<void()> fn) override;
     bool ShiftKeyDown() override;
+    // Sleeps in slices and, between them, lets Qt handle the window system's events except input,
+    // without timers; what the frame has posted waits for the end of the wait.
+    void BlockingWait(Clock& clock, uint32_t ms) override;
 
     // Shows the wizard with its first page and runs it modally; returns when Finish or a confirmed
     // Cancel ends it. Every page window is gone by then.

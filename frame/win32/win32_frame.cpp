@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "frame/keep_alive_wait.h"
 #include "frame/win32/dialog_template.h"
 #include "frame/win32/page_window.h"
 #include "frame/win32/text.h"
@@ -183,6 +184,17 @@ void Win32Frame::Post(std::function<void()> fn) {
 bool Win32Frame::ShiftKeyDown() {
     // The key's state as of the message being handled, not the keyboard's at this instant.
     return GetKeyState(VK_SHIFT) & 0x8000;
+}
+
+// PeekMessage takes the messages sent to the thread's windows whatever its filter; the filter
+// lets it remove WM_PAINT alone. Under Wine it also reads the X server's events, answering the
+// desktop's ping there, and queues the input among them as Windows would.
+void Win32Frame::BlockingWait(Clock& clock, uint32_t ms) {
+    SleepKeepingAlive(clock, ms, [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE))
+            DispatchMessageW(&message);
+    });
 }
 
 void Win32Frame::RunModal() {

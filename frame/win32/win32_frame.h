@@ -32,6 +32,9 @@ class Win32Frame final : public WizardFrame {
     // A window message posted to the sheet; what is posted after the wizard has ended is dropped.
     void Post(std::function<void()> fn) override;
     bool ShiftKeyDown() override;
+    // Sleeps in slices and, between them, paints and takes the messages other threads and the
+    // system send; input, timers and posted messages stay in the thread's queue.
+    void BlockingWait(Clock& clock, uint32_t ms) override;
 
     // Shows the wizard with its first page and runs it modally; returns when Finish or a confirmed
     // Cancel ends it. Every page window is gone by then.

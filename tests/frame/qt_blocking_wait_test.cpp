@@ -1,0 +1,139 @@
+// The desktop frame's blocking wait on a real X server (Xvfb): the window paints during it, while
+// a click on its close box (the Cancel command), a page timer and events posted before and during
+// the wait all come after it, in their order, and none of them runs inside it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/qt/qt_frame.h"
+#include "platform/real/real_clock.h"
+
+namespace hexlift {
+namespace {
+
+constexpr int kLabel = 100;
+constexpr uint32_t kWaitMs = 600;
+
+const DialogTemplate kTemplate{
+    7, "Wait", 200, 100, {{kLabel, ControlKind::Text, Align::Left, "before", 10, 10, 180, 20}}};
+
+class TimedPage final : public WizardPage {
+  public:
+    const DialogTemplate& Template() const override { return kTemplate; }
+    void OnTimer(int timerId) override { onTimer(timerId); }
+    std::function<void(int)> onTimer;
+};
+
+// The window's close box clicked, as the desktop reports it: a WM_DELETE_WINDOW message from
+// another client, which reaches the program through its own X connection's queue.
+xcb_atom_t Atom(xcb_connection_t* x, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+void ClickCloseBox(xcb_window_t window) {
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom(x, "WM_PROTOCOLS");
+    event.data.data32[0] = Atom(x, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    // A round trip: the server drops what a client that has gone left unhandled.
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    xcb_disconnect(x);
+}
+
+class Painted final : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && counting) ++paints;
+        return false;
+    }
+    bool counting = false;
+    int paints = 0;
+};
+
+TEST(QtBlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitInOrder) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on an X server (tools/xvfb-run.sh)";
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    RealClock clock;
+    QtFrame frame;
+    TimedPage page;
+    frame.AddPage(page);
+    frame.Start();
+    QWidget* window = frame.Window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    frame.ProcessEvents(100);
+
+    std::vector<std::string> log;
+    bool waiting = false;
+    auto note = [&](const std::string& what) {
+        log.push_back(waiting ? what + " DURING THE WAIT" : what);
+    };
+    frame.onCancel = [&] { note("cancel"); };
+    page.onTimer = [&](int) {
+        note("tick");
+        page.window->KillTimer(1);
+    };
+    Painted painted;
+    qApp->installEventFilter(&painted);
+    const auto x = xcb_window_t(window->winId());
+    uint32_t waitedMs = 0;
+    std::thread worker;
+
+    frame.Post([&] {
+        note("handler");
+        page.window->SetTimer(1, 100);
+        page.window->SetText(kLabel, "during");
+        frame.Post([&] { note("posted before the wait"); });
+        worker = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            frame.Post([&] { note("posted during the wait"); });
+            ClickCloseBox(x);
+        });
+        waiting = painted.counting = true;
+        uint32_t start = clock.TickCount();
+        frame.BlockingWait(clock, kWaitMs);
+        waitedMs = clock.TickCount() - start;
+        waiting = painted.counting = false;
+        note("wait over");
+    });
+    for (int i = 0; i < 250 && log.size() < 6; ++i) frame.ProcessEvents(20);
+    worker.join();
+    std::string all;
+    for (const std::string& entry : log) all += entry + "; ";
+    qApp->removeEventFilter(&painted);
+
+    EXPECT_GE(waitedMs, kWaitMs);
+    EXPECT_LT(waitedMs, kWaitMs + 200);
+    EXPECT_GT(painted.paints, 0) << "the new text is drawn during the wait";
+    // The handler ends with its wait; the posted events come behind it in their order, the key
+    // and the tick after it too, each once.
+    ASSERT_EQ(log.size(), 6u) << all;
+    EXPECT_EQ(log[0], "handler");
+    EXPECT_EQ(log[1], "wait over");
+    std::vector<std::string> after(log.begin() + 2, log.end());
+    EXPECT_THAT(after, testing::UnorderedElementsAre("posted before the wait",
+                                                     "posted during the wait", "cancel", "tick"));
+    auto at = [&](const std::string& what) { return std::find(after.begin(), after.end(), what); };
+    EXPECT_LT(at("posted before the wait"), at("posted during the wait"));
+}
+
+}  // namespace
+}  // namespace hexlift
