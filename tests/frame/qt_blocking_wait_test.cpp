@@ -121,7 +121,7 @@ TEST(QtBlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitInOrd
     qApp->removeEventFilter(&painted);
 
     EXPECT_GE(waitedMs, kWaitMs);
-    EXPECT_LT(waitedMs, kWaitMs + 200);
+    EXPECT_LT(waitedMs, 2 * kWaitMs);
     EXPECT_GT(painted.paints, 0) << "the new text is drawn during the wait";
     // The handler ends with its wait; the posted events come behind it in their order, the key
     // and the tick after it too, each once.

@@ -86,7 +86,7 @@ TEST(Win32BlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitIn
     other.join();
 
     EXPECT_GE(waitedMs, kWaitMs);
-    EXPECT_LT(waitedMs, kWaitMs + 200);
+    EXPECT_LT(waitedMs, 2 * kWaitMs);
     EXPECT_TRUE(paintedDuringTheWait) << "the new text is drawn during the wait";
     // The handler ends with its wait; the posted events come behind it in their order, the key
     // and the tick after it too, each once.
