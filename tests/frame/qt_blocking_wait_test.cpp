@@ -37,8 +37,8 @@ class TimedPage final : public WizardPage {
 // The window's close box clicked, as the desktop reports it: a WM_DELETE_WINDOW message from
 // another client, which reaches the program through its own X connection's queue.
 xcb_atom_t Atom(xcb_connection_t* x, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
+    auto* reply =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
     xcb_atom_t atom = reply->atom;
     std::free(reply);
     return atom;

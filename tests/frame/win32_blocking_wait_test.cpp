@@ -94,8 +94,8 @@ TEST(Win32BlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitIn
     EXPECT_EQ(log[0], "handler");
     EXPECT_EQ(log[1], "wait over");
     std::vector<std::string> after(log.begin() + 2, log.end());
-    EXPECT_THAT(after, testing::IsSupersetOf({"posted before the wait", "posted during the wait",
-                                              "cancel"}));
+    EXPECT_THAT(after, testing::IsSupersetOf(
+                           {"posted before the wait", "posted during the wait", "cancel"}));
     for (const std::string& entry : log) EXPECT_EQ(entry.find("DURING"), std::string::npos);
     auto at = [&](const std::string& what) { return std::find(after.begin(), after.end(), what); };
     EXPECT_LT(at("posted before the wait"), at("posted during the wait"));

@@ -85,7 +85,8 @@ struct Driver {
             SendMessageW(finish, BM_CLICK, 0, 0);
             return;
         }
-        if (HWND next = GetDlgItem(window, kNextId); Usable(next)) SendMessageW(next, BM_CLICK, 0, 0);
+        if (HWND next = GetDlgItem(window, kNextId); Usable(next))
+            SendMessageW(next, BM_CLICK, 0, 0);
     }
 };
 

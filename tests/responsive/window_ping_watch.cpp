@@ -105,8 +105,8 @@ class Display {
 
     bool AdvertisesPing(xcb_window_t window) {
         auto* reply = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, window, wmProtocols, XCB_ATOM_ATOM, 0, 32), nullptr);
+            connection, xcb_get_property(connection, 0, window, wmProtocols, XCB_ATOM_ATOM, 0, 32),
+            nullptr);
         bool listed = false;
         if (reply && reply->format == 32) {
             auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(reply));
@@ -173,8 +173,7 @@ class Display {
 
     xcb_atom_t Atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
-            nullptr);
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
         xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return atom;
@@ -295,11 +294,12 @@ int main(int argc, char** argv) {
             nextPing += std::chrono::milliseconds(options->everyMs);
             if (nextPing < now) nextPing = now + std::chrono::milliseconds(options->everyMs);
         }
-        int timeoutMs = watch.found && !watch.lost
-                            ? std::max(0, int(std::chrono::ceil<std::chrono::milliseconds>(
-                                                  nextPing - Clock::now())
-                                                  .count()))
-                            : 20;
+        int timeoutMs =
+            watch.found && !watch.lost
+                ? std::max(0,
+                           int(std::chrono::ceil<std::chrono::milliseconds>(nextPing - Clock::now())
+                                   .count()))
+                : 20;
         pollfd fd{display.Fd(), POLLIN, 0};
         poll(&fd, 1, timeoutMs);
         auto arrived = Clock::now();
@@ -344,8 +344,8 @@ int main(int argc, char** argv) {
         std::printf("  %.1f ms from %.2f s\n", watch.waits[i].first,
                     MsSince(*watch.found, watch.waits[i].second) / 1000);
     bool responsive = watch.longestMs <= options->limitMs && !answered.empty();
-    std::printf("%s: limit %.0f ms; the window %s\n",
-                responsive ? "responsive" : "NOT RESPONSIVE", options->limitMs,
+    std::printf("%s: limit %.0f ms; the window %s\n", responsive ? "responsive" : "NOT RESPONSIVE",
+                options->limitMs,
                 watch.lost ? "was taken off the screen" : "was there to the program's end");
     return exitedWell && responsive ? 0 : 1;
 }
