@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/hexlift_sheet.h"
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
     SimDevice device(clock);
     device.SetTiming(timing);
     PrepareDevice(device, StartingState::OldBootloader);
-    SimHidBackend hid;
-    hid.Attach(device);
+    auto hid = std::make_shared<SimHidBackend>();
+    hid->Attach(device);
     Win32Frame frame;
     bool finished = false;
     {
