@@ -40,6 +40,10 @@ run() {
 }
 
 run "$(windows_path "$work/run_check.exe")" window > /dev/null  # makes the prefix
+# Wine finishes some of a new prefix's set-up in the background of its first run and writes it
+# later (a key under Windows NT\CurrentVersion was seen to change in a later run): a second run
+# lets it settle, so that the runs compared below see only what each program itself brings about.
+run "$(windows_path "$work/run_check.exe")" window > /dev/null
 snapshot before-plain
 run "$(windows_path "$work/run_check.exe")" window | tee "$work/plain.log"
 snapshot after-plain
