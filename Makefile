@@ -69,7 +69,8 @@ windows-test: windows
 windows-gui-test: windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -L gui
 
-# hexlift-1.0b9-win64.zip in $(WIN_BUILD), the same bytes from the same commit.
+# hexlift-1.0b9-win64.zip in $(WIN_BUILD) (hexlift-1.0b9-standin-win64.zip from the stand-ins),
+# the same bytes from the same commit.
 windows-package: windows
 	cmake --build $(WIN_BUILD) --target windows_package
 

@@ -1,11 +1,14 @@
-// The Windows program: the real clock and worker thread, the Windows HID backend and the property
-// sheet. A program of the windows subsystem: no console comes up with it.
+// The Windows program: the real clock and worker thread, the Windows HID backend behind the
+// stand-in guard, the property sheet and the host session on its window. A program of the windows
+// subsystem: no console comes up with it.
 #include "app/hexlift_app.h"
+#include "app/standin_guard.h"
 #include "frame/win32/win32_frame.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/win32_hid_backend.h"
+#include "platform/win32/win32_host_session.h"
 
 int main() {
     using namespace hexlift;
@@ -13,9 +16,13 @@ int main() {
     RestrictDllSearchToSystemFolder();
     RealClock clock;
     ThreadRunner runner;
-    auto hid = std::make_shared<Win32HidBackend>();
+    auto windowsHid = std::make_shared<Win32HidBackend>();
+    Win32HostSession host;
     Win32Frame frame;  // the platform's preparation: the common control classes
-    CHexliftApp app({hid, clock, runner, frame}, [&frame] { frame.RunModal(); });
+    frame.onWindow = [&host](void* window) { host.SetWindow(window); };
+    frame.mayEndSession = [&host] { return host.SessionMayEnd(); };
+    auto hid = std::make_shared<StandinGuard>(windowsHid, frame, StandinWritesAllowed());
+    CHexliftApp app({hid, clock, runner, frame, host}, [&frame] { frame.RunModal(); });
     app.InitInstance();
     return 0;
 }

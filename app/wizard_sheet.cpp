@@ -6,6 +6,7 @@ WizardSheet::WizardSheet(const Platform& platform)
     : uiClock(platform.clock, platform.frame),
       clock(uiClock),
       frame(platform.frame),
+      host(platform.host),
       link(platform.hid, platform.clock, platform.runner, uiClock) {}
 
 bool WizardSheet::OnDeviceChange(uint32_t event, const DeviceBroadcast* data) {

@@ -13,6 +13,7 @@
 #include "link/bootloader_link.h"
 #include "platform/clock.h"
 #include "platform/hid_backend.h"
+#include "platform/host_session.h"
 #include "platform/worker_runner.h"
 
 namespace hexlift {
@@ -26,6 +27,7 @@ struct Platform {
     Clock& clock;
     WorkerRunner& runner;
     WizardFrame& frame;
+    HostSession& host;
 };
 
 inline constexpr uint32_t WM_DEVICECHANGE = 0x0219;
@@ -60,6 +62,7 @@ class WizardSheet {
     // The user-interface thread's clock: its Sleep is the frame's blocking wait.
     Clock& clock;
     WizardFrame& frame;
+    HostSession& host;
 
     BootloaderLink link;
     // Before the pages rather than after them, as a base's member: plain data with its defaults,

@@ -38,6 +38,7 @@
 #include "platform/real/real_clock.h"
 #include "platform/real/real_ui_loop.h"
 #include "platform/real/thread_runner.h"
+#include "platform/recording/recording_host_session.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
@@ -139,10 +140,11 @@ Run FullUpgrade() {
     device.SetTiming(TypicalTiming());
     PrepareDevice(device, StartingState::OldBootloader);
     SimHidBackend hid;
+    RecordingHostSession host;
     hid.Attach(device);
     auto watch = std::make_shared<RunWatch>(clock, hid);
     HeadlessFrame frame(loop);
-    auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, *watch, runner, frame});
+    auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, *watch, runner, frame, host});
     auto nextEnabled = [&] { return frame.Buttons().nextEnabled; };
 
     frame.Start();

@@ -14,10 +14,12 @@
 #include <cstring>
 
 #include "app/hexlift_app.h"
+#include "app/standin_guard.h"
 #include "demo/demo_screenshot.h"
 #include "demo/device_panel.h"
 #include "demo/virtual_port.h"
 #include "frame/qt/qt_frame.h"
+#include "platform/linux/linux_host_session.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 
@@ -32,8 +34,20 @@ struct Desk {
     Clock& clock;
     WorkerRunner& runner;
     DevicePanel& panel;
+};
 
-    Platform With(WizardFrame& frame) const { return {port, clock, runner, frame}; }
+// What each run of the wizard has of its own: its window, the host session on it, and the way to
+// the virtual device. The stand-ins may be written here: the only device is the virtual one.
+struct Run {
+    explicit Run(const Desk& desk)
+        : guard(std::make_shared<StandinGuard>(desk.port, frame, true)),
+          host([this] { return frame.InFront(); }),
+          platform{guard, desk.clock, desk.runner, frame, host} {}
+
+    QtFrame frame;
+    std::shared_ptr<StandinGuard> guard;
+    LinuxHostSession host;
+    Platform platform;
 };
 
 // The wizard's window is modal to itself only, so that the device's window stays usable beside
@@ -49,8 +63,9 @@ void Start(QtFrame& frame, DevicePanel& panel, bool first) {
 int RunDemo(QApplication& application, const Desk& desk) {
     desk.panel.onStartWizard = [&application] { application.exit(kStartAgain); };
     for (bool first = true;; first = false) {
-        QtFrame frame;
-        CHexliftApp wizard(desk.With(frame), [&] {
+        Run run(desk);
+        QtFrame& frame = run.frame;
+        CHexliftApp wizard(run.platform, [&] {
             Start(frame, desk.panel, first);
             frame.RunModal();
         });
@@ -64,11 +79,11 @@ int RunDemo(QApplication& application, const Desk& desk) {
 }
 
 int Screenshot(const Desk& desk, const char* path, DemoMoment moment) {
-    QtFrame frame;
-    CHexliftSheet sheet(desk.With(frame));
-    Start(frame, desk.panel, true);
-    bool saved = SaveDemoScreenshot(frame, sheet, desk.panel, path, moment);
-    frame.EndWizard();
+    Run run(desk);
+    CHexliftSheet sheet(run.platform);
+    Start(run.frame, desk.panel, true);
+    bool saved = SaveDemoScreenshot(run.frame, sheet, desk.panel, path, moment);
+    run.frame.EndWizard();
     return saved ? 0 : 1;
 }
 

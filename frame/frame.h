@@ -125,6 +125,10 @@ class WizardFrame {
     // keeps painting and answering the window system meanwhile; input, timers and posted events
     // stay queued and come afterwards, in their order. No handler of a page runs during it.
     virtual void BlockingWait(Clock& clock, uint32_t ms) = 0;
+    // A notice about this build of the program, apart from the pages and their texts: mark goes
+    // after every caption in the window's title, text into a band below the buttons. Before the
+    // modal run.
+    virtual void ShowNotice(const std::string& mark, const std::string& text) = 0;
     // Called when the user presses Cancel; the handler decides (the sheet's confirmation).
     std::function<void()> onCancel;
 };

@@ -78,6 +78,10 @@ foreach(_script IN ITEMS "postinst|configure" "postrm|remove|purge")
 endforeach()
 
 string(REPLACE "b" "~b" _deb_version "${HEXLIFT_VERSION_TEXT}") # a beta sorts before 1.0
+# A build from the stand-ins says so in its name, and sorts before the release of its version.
+if(HEXLIFT_STANDIN_FIRMWARE)
+  string(APPEND _deb_version "~standin")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hexlift)

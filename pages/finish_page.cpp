@@ -37,6 +37,7 @@ bool CFinish::OnSetActive() {
     window->SetFont(kVerdictLabel, *verdictFont);
     window->SetFont(kHintLabel, *hintFont);
     sheet.frame.SetWizardButtons(PSWIZB_FINISH);
+    sheet.host.ClearProgress();
     // The device leaves its bootloader for the new firmware now, even if the user then cancels.
     if (sheet.context.upgradeSucceeded)
         sheet.link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs);

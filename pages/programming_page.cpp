@@ -117,6 +117,18 @@ CProgramming::CProgramming(WizardSheet& sheet)
       verifyResultColour(kGreen),
       sheet(sheet) {}
 
+CProgramming::~CProgramming() {
+    EndHostRun();
+}
+
+// From the first erase to the verdict the computer must neither sleep nor end its session: a host
+// that goes away mid-write leaves the device half written.
+void CProgramming::EndHostRun() {
+    if (!hostRun) return;
+    hostRun = false;
+    sheet.host.EndRun();
+}
+
 const DialogTemplate& CProgramming::Template() const {
     return kTemplate;
 }
@@ -189,6 +201,7 @@ void CProgramming::OnTimer(int timerId) {
             sheet.link.GetProgress(done, total);
             window->SetRange(kProgressBar, 0, uint16_t(total));
             window->SetPos(kProgressBar, done);
+            sheet.host.ShowProgress(uint32_t(done), uint16_t(total));
             break;
         }
         case kNextPhaseTimer:
@@ -287,6 +300,10 @@ void CProgramming::EnterStep(ProgrammingStep step) {
     if (row == std::size(kSteps)) return;  // Idle
     const StepRow& current = kSteps[row];
     if (row == 0) {
+        if (!hostRun) {
+            hostRun = true;
+            sheet.host.BeginRun();
+        }
         // A phase's first step clears the column that the previous phase left.
         for (const StepRow& each : kSteps) {
             window->Show(each.caption, false);
@@ -322,6 +339,7 @@ void CProgramming::EnterDone() {
     SetStatus("Done");
     window->SetRange(kProgressBar, 0, 1);
     window->SetPos(kProgressBar, 1);
+    sheet.host.ShowProgress(1, 1);
     BootloaderLink& link = sheet.link;
     switch (phase) {
         case ImageSlot::Agent:
@@ -346,6 +364,7 @@ void CProgramming::EnterDone() {
             sheet.context.finishStatusText = kSucceeded;
             sheet.context.finishInfoText = kRunning;
             state = ProgrammingStep::Done;
+            EndHostRun();
             break;
         }
     }
@@ -386,6 +405,8 @@ void CProgramming::EnterFailed() {
     window->SetRange(kProgressBar, 0, 1);
     window->SetPos(kProgressBar, 0);
     state = ProgrammingStep::Failed;
+    sheet.host.ShowFailure();
+    EndHostRun();
 }
 
 }  // namespace hexlift

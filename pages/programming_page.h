@@ -16,6 +16,8 @@ class WizardSheet;
 class CProgramming final : public WizardPage {
   public:
     explicit CProgramming(WizardSheet& sheet);
+    // A run that is cancelled mid-way gives the host back what it took.
+    ~CProgramming() override;
 
     const DialogTemplate& Template() const override;
     bool OnSetActive() override;
@@ -55,11 +57,13 @@ class CProgramming final : public WizardPage {
     std::string StatusPrefix() const;
     void SetStatus(const char* activity);
     void StartStepTimers();
+    void EndHostRun();
 
     WizardSheet& sheet;
     bool eraseHeldBack = false;
     bool identified = false;  // the device has identified itself since the last phase change
     bool phaseChangePending = false;
+    bool hostRun = false;  // the host is held awake for the run
 };
 
 }  // namespace hexlift

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "app/hexlift_sheet.h"
+#include "app/standin_guard.h"
 #include "frame/qt/qt_frame.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "platform/recording/recording_host_session.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 
@@ -27,10 +29,14 @@ namespace hexlift {
 namespace {
 
 // One wizard on the desktop frame, with real time and a simulated R-482-6 on the USB bus: as
-// delivered (bootloader 1.2, no firmware), plugged in, in its bootloader mode.
+// delivered (bootloader 1.2, no firmware), plugged in, in its bootloader mode. The wizard is built
+// as the program builds it, with the stand-in guard: as a build from real releases shows it, or as
+// a build from the stand-ins does that has not been allowed to write.
 struct Session {
-    Session(std::string folder, std::string suffix)
-        : folder(std::move(folder)), suffix(std::move(suffix)) {
+    Session(std::string folder, std::string suffix, bool standinBuild)
+        : folder(std::move(folder)),
+          suffix(std::move(suffix)),
+          guard(std::make_shared<StandinGuard>(hid, frame, false, standinBuild)) {
         device.SetTiming(TypicalTiming());
         hid->Attach(device);
     }
@@ -75,8 +81,10 @@ struct Session {
     ThreadRunner runner;
     SimDevice device{clock};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
+    RecordingHostSession host;
     QtFrame frame;
-    CHexliftSheet sheet{{hid, clock, runner, frame}};
+    std::shared_ptr<StandinGuard> guard;
+    CHexliftSheet sheet{{guard, clock, runner, frame, host}};
 };
 
 constexpr int kExpertSpotX = 418;
@@ -167,6 +175,14 @@ bool ProgrammingFailed(Session& s) {
            s.Save("programming-failed");
 }
 
+// A build from the stand-ins, not allowed to write: the sequencer is plugged in, and the connect
+// page waits for it all the same.
+bool Standin(Session& s) {
+    s.ToConnectPage();
+    s.Settle(1200);
+    return s.Save("standin");
+}
+
 bool Finish(Session& s) {
     s.sheet.context.finishStatusText = "Congratulations!\nThe upgrade was successful.";
     s.sheet.context.finishInfoText =
@@ -190,6 +206,7 @@ bool FinishFailed(Session& s) {
 struct Shot {
     const char* name;
     std::function<bool(Session&)> take;
+    bool standinBuild = false;
 };
 
 const std::vector<Shot> kShots = {
@@ -202,6 +219,7 @@ const std::vector<Shot> kShots = {
     {"programming-failed", ProgrammingFailed},
     {"finish", Finish},
     {"finish-failed", FinishFailed},
+    {"standin", Standin, true},
 };
 
 // The screen scales: the factor Qt takes and the file name's suffix.
@@ -218,7 +236,7 @@ pid_t StartInChild(const Shot& shot, const Scale& scale, const std::string& fold
     pid_t child = fork();
     if (child == 0) {
         setenv("QT_SCALE_FACTOR", scale.factor, 1);
-        Session session(folder, scale.suffix);
+        Session session(folder, scale.suffix, shot.standinBuild);
         std::_Exit(shot.take(session) ? 0 : 1);
     }
     return child;

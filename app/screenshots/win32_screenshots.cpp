@@ -9,12 +9,14 @@
 #include <string>
 
 #include "app/hexlift_sheet.h"
+#include "app/standin_guard.h"
 #include "frame/dialog_units.h"
 #include "frame/win32/win32_frame.h"
 #include "frame/win32/win32_user.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "platform/recording/recording_host_session.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 
@@ -24,9 +26,13 @@ namespace {
 constexpr uint32_t kPageMs = 10000;
 constexpr uint32_t kRepaintMs = 300;
 
+// The wizard as the program builds it, with the stand-in guard: as a build from real releases
+// shows it, or as a build from the stand-ins does that has not been allowed to write.
 struct Session {
-    Session(std::string folder, std::string suffix)
-        : folder(std::move(folder)), suffix(std::move(suffix)) {
+    Session(std::string folder, std::string suffix, bool standinBuild = false)
+        : folder(std::move(folder)),
+          suffix(std::move(suffix)),
+          guard(std::make_shared<StandinGuard>(hid, frame, false, standinBuild)) {
         device.SetTiming(TypicalTiming());
         hid->Attach(device);
     }
@@ -92,8 +98,10 @@ struct Session {
     ThreadRunner runner;
     SimDevice device{clock};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
+    RecordingHostSession host;
     Win32Frame frame;
-    CHexliftSheet sheet{{hid, clock, runner, frame}};
+    std::shared_ptr<StandinGuard> guard;
+    CHexliftSheet sheet{{guard, clock, runner, frame, host}};
 };
 
 bool WaitForStatus(Win32User& me, const std::string& prefix, uint32_t ms) {
@@ -166,6 +174,14 @@ bool FailedUpgrade(Session& s, Win32User& me) {
     return true;
 }
 
+// A build from the stand-ins, not allowed to write: the sequencer is plugged in, and the connect
+// page waits for it all the same.
+bool StandinBuild(Session& s, Win32User& me) {
+    if (!s.ToConnectPage(me, false)) return false;
+    s.Sleep(1200);
+    return s.Save(me, "standin");
+}
+
 }  // namespace
 }  // namespace hexlift
 
@@ -188,6 +204,12 @@ int main(int argc, char** argv) {
         Session s(argv[1], suffix);
         PrepareDevice(s.device, StartingState::OlderFirmware);
         s.Run([&](Win32User& me) { return FailedUpgrade(s, me); });
+        failures += s.failures;
+    }
+    {
+        Session s(argv[1], suffix, true);
+        PrepareDevice(s.device, StartingState::OldBootloader);
+        s.Run([&](Win32User& me) { return StandinBuild(s, me); });
         failures += s.failures;
     }
     return failures == 0 ? 0 : 1;

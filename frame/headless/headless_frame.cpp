@@ -164,6 +164,11 @@ void HeadlessFrame::BlockingWait(Clock& clock, uint32_t ms) {
     clock.Sleep(ms);
 }
 
+void HeadlessFrame::ShowNotice(const std::string& mark, const std::string& text) {
+    noticeMark = mark;
+    noticeText = text;
+}
+
 void HeadlessFrame::Start() {
     if (running || ended || pages.empty()) return;
     running = true;
@@ -228,7 +233,7 @@ void HeadlessFrame::Settle() {
 }
 
 std::string HeadlessFrame::Caption() const {
-    return current ? current->Template().caption : std::string();
+    return current ? current->Template().caption + noticeMark : std::string();
 }
 
 bool HeadlessFrame::HasWindow(const WizardPage& page) const {

@@ -71,6 +71,7 @@ class HeadlessFrame final : public WizardFrame {
     // No window to keep alive: the clock's own Sleep, so that a simulated wait runs exactly as the
     // scheduler models it.
     void BlockingWait(Clock& clock, uint32_t ms) override;
+    void ShowNotice(const std::string& mark, const std::string& text) override;
 
     // The modal run begins with the first page. Returns at once: the test drives the run.
     void Start();
@@ -95,7 +96,9 @@ class HeadlessFrame final : public WizardFrame {
     bool Ended() const { return ended; }
     bool Finished() const { return finished; }
     WizardPage* CurrentPage() const { return current; }
-    std::string Caption() const;  // the window title: the caption of the page on display
+    // The window title: the caption of the page on display, then the notice's mark.
+    std::string Caption() const;
+    const std::string& NoticeText() const { return noticeText; }
     const WizardButtonState& Buttons() const { return buttons; }
     const std::vector<int>& Activations() const {  // dialog ids, one per OnSetActive
         return activations;
@@ -151,6 +154,8 @@ class HeadlessFrame final : public WizardFrame {
     std::vector<QuestionBox> questions;
     std::vector<uint32_t> deviceChanges;
     std::vector<std::string> openedLinks;
+    std::string noticeMark;
+    std::string noticeText;
 };
 
 }  // namespace hexlift

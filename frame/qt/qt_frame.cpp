@@ -112,7 +112,7 @@ struct QtFrame::Impl {
         window.Widget()->show();
         dialog->ArrangePage(window.TabStops(), window.FirstFocus());
         current = &page;
-        dialog->setWindowTitle(FromCp1252(page.Template().caption));
+        dialog->setWindowTitle(FromCp1252(page.Template().caption + noticeMark));
     }
 
     void GoNext() {
@@ -170,6 +170,7 @@ struct QtFrame::Impl {
     bool started = false;
     bool running = false;
     std::optional<Qt::KeyboardModifiers> clickModifiers;
+    std::string noticeMark;
 };
 
 QtFrame::QtFrame() : impl(std::make_unique<Impl>(*this)) {}
@@ -247,6 +248,11 @@ void QtFrame::BlockingWait(Clock& clock, uint32_t ms) {
     // event loop looks again; without one it would wait for the next event of the window system.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->wakeUp();
+}
+
+void QtFrame::ShowNotice(const std::string& mark, const std::string& text) {
+    impl->noticeMark = mark;
+    impl->dialog->ShowNotice(FromCp1252(text));
 }
 
 void QtFrame::RunModal() {
@@ -327,6 +333,10 @@ std::vector<std::string> QtFrame::TextsOutsideTheirBoxes() const {
 
 QWidget* QtFrame::Window() const {
     return impl->dialog.get();
+}
+
+bool QtFrame::InFront() const {
+    return impl->dialog->isActiveWindow();
 }
 
 }  // namespace hexlift

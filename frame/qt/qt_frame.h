@@ -33,6 +33,7 @@ class QtFrame final : public WizardFrame {
     // Sleeps in slices and, between them, lets Qt handle the window system's events except input,
     // without timers; what the frame has posted waits for the end of the wait.
     void BlockingWait(Clock& clock, uint32_t ms) override;
+    void ShowNotice(const std::string& mark, const std::string& text) override;
 
     // Shows the wizard with its first page and runs it modally; returns when Finish or a confirmed
     // Cancel ends it. Every page window is gone by then.
@@ -54,6 +55,8 @@ class QtFrame final : public WizardFrame {
     // The visible controls whose text does not fit their box at the scale shown, one line each.
     std::vector<std::string> TextsOutsideTheirBoxes() const;
     QWidget* Window() const;
+    // The wizard's window is the active one: the user works in it now.
+    bool InFront() const;
 
   private:
     struct Impl;

@@ -34,7 +34,10 @@ std::optional<QSizeF> NeededRoom(const QWidget& control) {
         document.setDefaultFont(label->font());
         document.setDocumentMargin(0);
         document.setHtml(label->text());
-        return QSizeF(document.idealWidth(), 0);
+        // A label that wraps its words needs the height of its lines at its own width.
+        if (!label->wordWrap()) return QSizeF(document.idealWidth(), 0);
+        document.setTextWidth(label->width());
+        return QSizeF(document.idealWidth(), document.size().height());
     }
     return std::nullopt;
 }

@@ -37,6 +37,13 @@ WizardDialog::WizardDialog() {
     cancel = makeButton("Cancel", "cancel");
     back->setEnabled(false);
     finish->hide();
+    notice = new QLabel(this);
+    notice->setObjectName("notice");
+    notice->setWordWrap(true);
+    QPalette red = notice->palette();
+    red.setColor(QPalette::WindowText, QColor(0xFF, 0, 0));
+    notice->setPalette(red);
+    notice->hide();
     connect(next, &QPushButton::clicked, this, [this] { onNext(); });
     connect(finish, &QPushButton::clicked, this, [this] { onFinish(); });
     connect(cancel, &QPushButton::clicked, this, [this] { onCancel(); });
@@ -54,7 +61,19 @@ void WizardDialog::SetPageSize(QSize size) {
     next->setGeometry(nextX, buttonY, kButtonWidth, kButtonHeight);
     finish->setGeometry(nextX, buttonY, kButtonWidth, kButtonHeight);
     back->setGeometry(nextX - kButtonWidth, buttonY, kButtonWidth, kButtonHeight);
-    setFixedSize(width, buttonY + kButtonHeight + kMargin);
+    int height = buttonY + kButtonHeight + kMargin;
+    if (!notice->isHidden()) {
+        const int noticeWidth = width - 2 * kMargin;
+        const int noticeHeight = notice->heightForWidth(noticeWidth);
+        notice->setGeometry(kMargin, height, noticeWidth, noticeHeight);
+        height += noticeHeight + kMargin;
+    }
+    setFixedSize(width, height);
+}
+
+void WizardDialog::ShowNotice(const QString& text) {
+    notice->setText(text);
+    notice->setVisible(!text.isEmpty());
 }
 
 void WizardDialog::ArrangePage(const std::vector<QWidget*>& tabStops, QWidget* firstFocus) {

@@ -5,6 +5,7 @@
 // from the page order and re-evaluates both on its own signals, where this program's pages decide
 // every button by posted requests.
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <functional>
 #include <vector>
@@ -25,6 +26,8 @@ class WizardDialog final : public QDialog {
     // request of the page enables it.
     void ArrangePage(const std::vector<QWidget*>& tabStops, QWidget* firstFocus);
     void ApplyButtons(const WizardButtonState& state);
+    // A band below the buttons with a notice about this build, in red; the window grows by it.
+    void ShowNotice(const QString& text);
     WizardButtonState Buttons() const;
 
     std::function<void()> onNext;
@@ -46,6 +49,7 @@ class WizardDialog final : public QDialog {
 
     QWidget* pageArea;
     QWidget* separator;
+    QLabel* notice;
     bool focusDefaultWhenEnabled = false;
 };
 

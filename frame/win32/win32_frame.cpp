@@ -21,6 +21,7 @@ namespace {
 constexpr UINT WM_FRAME_POSTED = WM_APP + 1;
 constexpr UINT_PTR kSheetSubclassId = 1;
 constexpr WORD kIconId = 128;
+constexpr int kNoticeId = 0x4000;  // the band below the buttons
 
 }  // namespace
 
@@ -39,9 +40,38 @@ struct Win32Frame::Impl {
 
     void Attach(HWND sheet) {
         SetWindowSubclass(sheet, SheetProc, kSheetSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        if (!noticeText.empty()) AddNoticeBand(sheet);
+        if (frame.onWindow) frame.onWindow(sheet);
         std::lock_guard lock(mutex);
         sheetWindow = sheet;
         for (size_t i = 0; i < posted.size(); ++i) PostMessageW(sheet, WM_FRAME_POSTED, 0, 0);
+    }
+
+    // The sheet grows by a band under its buttons, which holds the notice in the dialog's font.
+    void AddNoticeBand(HWND sheet) {
+        RECT window;
+        RECT client;
+        GetWindowRect(sheet, &window);
+        GetClientRect(sheet, &client);
+        const UINT dpi = GetDpiForWindow(sheet);
+        const int margin = MulDiv(7, int(dpi), 96);
+        // As high as the text's lines are at the band's width, in the sheet's font.
+        const std::wstring text = WideFromCp1252(noticeText);
+        const auto font = HFONT(SendMessageW(sheet, WM_GETFONT, 0, 0));
+        RECT lines{0, 0, client.right - 2 * margin, 0};
+        HDC dc = GetDC(sheet);
+        HGDIOBJ previous = SelectObject(dc, font);
+        DrawTextW(dc, text.c_str(), int(text.size()), &lines, DT_CALCRECT | DT_WORDBREAK);
+        SelectObject(dc, previous);
+        ReleaseDC(sheet, dc);
+        const int height = lines.bottom;
+        SetWindowPos(sheet, nullptr, 0, 0, window.right - window.left,
+                     window.bottom - window.top + height + margin,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        HWND band = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT,
+                                    margin, client.bottom, client.right - 2 * margin, height, sheet,
+                                    HMENU(INT_PTR(kNoticeId)), GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(band, WM_SETFONT, WPARAM(font), FALSE);
     }
 
     LRESULT OnSheetMessage(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,6 +86,24 @@ struct Win32Frame::Impl {
                         frame.EndWizard();
                     return 0;
                 }
+                break;
+            case WM_SETTEXT:
+                // The sheet names itself after each page; the notice's mark goes after it.
+                if (!noticeMark.empty() && lParam) {
+                    const std::wstring title =
+                        reinterpret_cast<const wchar_t*>(lParam) + WideFromCp1252(noticeMark);
+                    return DefSubclassProc(sheet, message, wParam, LPARAM(title.c_str()));
+                }
+                break;
+            case WM_CTLCOLORSTATIC:
+                if (GetDlgCtrlID(HWND(lParam)) == kNoticeId) {
+                    LRESULT brush = DefSubclassProc(sheet, message, wParam, lParam);
+                    SetTextColor(HDC(wParam), RGB(255, 0, 0));
+                    return brush;
+                }
+                break;
+            case WM_QUERYENDSESSION:
+                if (frame.mayEndSession && !frame.mayEndSession()) return FALSE;
                 break;
             case PSM_SETWIZBUTTONS: {
                 LRESULT result = DefSubclassProc(sheet, message, wParam, lParam);
@@ -76,6 +124,7 @@ struct Win32Frame::Impl {
             }
             case WM_NCDESTROY: {
                 RemoveWindowSubclass(sheet, SheetProc, kSheetSubclassId);
+                if (frame.onWindow) frame.onWindow(nullptr);
                 std::lock_guard lock(mutex);
                 sheetWindow = nullptr;
                 break;
@@ -124,6 +173,8 @@ struct Win32Frame::Impl {
     std::deque<std::function<void()>> posted;
     bool ended = false;  // the one modal run is over: nothing posted runs any more
     HWND sheetWindow = nullptr;
+    std::string noticeMark;
+    std::string noticeText;
 };
 
 Win32Frame::Win32Frame() : impl(std::make_unique<Impl>(*this)) {
@@ -195,6 +246,11 @@ void Win32Frame::BlockingWait(Clock& clock, uint32_t ms) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE))
             DispatchMessageW(&message);
     });
+}
+
+void Win32Frame::ShowNotice(const std::string& mark, const std::string& text) {
+    impl->noticeMark = mark;
+    impl->noticeText = text;
 }
 
 void Win32Frame::RunModal() {

@@ -35,10 +35,18 @@ class Win32Frame final : public WizardFrame {
     // Sleeps in slices and, between them, paints and takes the messages other threads and the
     // system send; input, timers and posted messages stay in the thread's queue.
     void BlockingWait(Clock& clock, uint32_t ms) override;
+    // The band goes below the buttons, the mark after the caption the sheet shows for each page.
+    void ShowNotice(const std::string& mark, const std::string& text) override;
 
     // Shows the wizard with its first page and runs it modally; returns when Finish or a confirmed
     // Cancel ends it. Every page window is gone by then.
     void RunModal();
+
+    // The sheet's window (an HWND) as soon as it exists, and null once it is gone: the window
+    // whose taskbar button shows the run and which holds the session's end back.
+    std::function<void(void* window)> onWindow;
+    // Asked when the system wants to end the session (WM_QUERYENDSESSION): false holds it back.
+    std::function<bool()> mayEndSession;
 
   private:
     struct Impl;

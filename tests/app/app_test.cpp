@@ -5,6 +5,7 @@
 #include "app/hexlift_app.h"
 #include "frame/headless/headless_frame.h"
 #include "pages/control_ids.h"
+#include "platform/recording/recording_host_session.h"
 #include "platform/sim/sim_scheduler.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
@@ -56,9 +57,10 @@ TEST(HexliftApp, CancelConfirmedWhileConnectedEndsTheRunAndStopsTheWorkerLast) {
     bus.Attach(device);
     HeadlessFrame frame(loop);
     auto hid = std::make_shared<ClosingWitness>(bus, loop, frame);
+    RecordingHostSession host;
     int workersWhileConnected = -1;
     uint64_t runEnded = 0;
-    CHexliftApp app({hid, loop, loop, frame}, [&] {
+    CHexliftApp app({hid, loop, loop, frame, host}, [&] {
         frame.Start();
         frame.PressNext();
         frame.Click(ids::information::kConfirmCheck);

@@ -13,6 +13,7 @@
 #include "frame/qt/qt_frame.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "platform/recording/recording_host_session.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 
@@ -56,8 +57,9 @@ class QtUpgradeTest : public testing::Test {
     ThreadRunner runner;
     SimDevice device{clock};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
+    RecordingHostSession host;
     QtFrame frame;
-    CHexliftSheet sheet{Platform{hid, clock, runner, frame}};
+    CHexliftSheet sheet{Platform{hid, clock, runner, frame, host}};
 };
 
 }  // namespace hexlift

@@ -15,6 +15,7 @@
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "platform/recording/recording_host_session.h"
 #include "sim/sim_hid_backend.h"
 
 namespace hexlift {
@@ -56,8 +57,9 @@ class QtWizardTest : public testing::Test {
     RealClock clock;
     ThreadRunner runner;
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();  // no device on the bus
+    RecordingHostSession host;
     QtFrame frame;
-    CHexliftSheet sheet{Platform{hid, clock, runner, frame}};
+    CHexliftSheet sheet{Platform{hid, clock, runner, frame, host}};
     static inline std::string asked;
 };
 

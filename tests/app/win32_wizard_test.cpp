@@ -12,6 +12,7 @@
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "platform/recording/recording_host_session.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 
@@ -63,8 +64,9 @@ class Win32WizardTest : public testing::Test {
     ThreadRunner runner;
     SimDevice device{clock};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
+    RecordingHostSession host;
     Win32Frame frame;
-    CHexliftSheet sheet{{hid, clock, runner, frame}};
+    CHexliftSheet sheet{{hid, clock, runner, frame, host}};
     Win32User me;  // stateless: the one RunModal hands to the acting thread is alike
 };
 

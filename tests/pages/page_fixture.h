@@ -5,6 +5,7 @@
 
 #include "app/hexlift_sheet.h"
 #include "frame/headless/headless_frame.h"
+#include "platform/recording/recording_host_session.h"
 #include "platform/sim/sim_scheduler.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
@@ -29,8 +30,9 @@ class PageTest : public testing::Test {
     SimScheduler loop;
     SimDevice device{loop};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
+    RecordingHostSession host;
     HeadlessFrame frame{loop};
-    CHexliftSheet sheet{Platform{hid, loop, loop, frame}};
+    CHexliftSheet sheet{Platform{hid, loop, loop, frame, host}};
 };
 
 }  // namespace hexlift

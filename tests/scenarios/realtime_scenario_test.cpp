@@ -10,6 +10,7 @@
 #include "platform/real/real_clock.h"
 #include "platform/real/real_ui_loop.h"
 #include "platform/real/thread_runner.h"
+#include "platform/recording/recording_host_session.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 #include "tests/scenarios/scenario_rig.h"
@@ -29,9 +30,10 @@ TEST(RealtimeScenario, FullUpgradeWithTheRealWorkerThread) {
     device.FactoryProgram(
         ApplicationWithInfo("System=R482 Version=1.3_150320 Manufacturer=Quenzel"));
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
+    RecordingHostSession host;
     hid->Attach(device);
     HeadlessFrame frame(loop);
-    auto sheet = std::make_unique<CHexliftSheet>(Platform{hid, clock, runner, frame});
+    auto sheet = std::make_unique<CHexliftSheet>(Platform{hid, clock, runner, frame, host});
 
     frame.Start();
     frame.PressNext();

@@ -25,6 +25,7 @@ Rig::Rig(uint64_t seed, HidBackend& deviceSide)
 
 Rig::~Rig() {
     sheet.reset();
+    guard.reset();
     frame.reset();
 }
 
@@ -47,9 +48,20 @@ void Rig::EverythingCurrent() {
 
 void Rig::NewWizard() {
     sheet.reset();
+    guard.reset();
     frame.reset();
     frame = std::make_unique<HeadlessFrame>(loop);
-    sheet = std::make_unique<CHexliftSheet>(Platform{tap, loop, loop, *frame});
+    sheet = std::make_unique<CHexliftSheet>(Platform{tap, loop, loop, *frame, host});
+    transcript = {};
+}
+
+void Rig::NewGuardedWizard(bool writesAllowed, bool standinBuild) {
+    sheet.reset();
+    guard.reset();
+    frame.reset();
+    frame = std::make_unique<HeadlessFrame>(loop);
+    guard = std::make_shared<StandinGuard>(tap, *frame, writesAllowed, standinBuild);
+    sheet = std::make_unique<CHexliftSheet>(Platform{guard, loop, loop, *frame, host});
     transcript = {};
 }
 

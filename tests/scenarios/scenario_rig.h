@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/hexlift_sheet.h"
+#include "app/standin_guard.h"
 #include "frame/headless/headless_frame.h"
+#include "platform/recording/recording_host_session.h"
 #include "platform/sim/sim_scheduler.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
@@ -38,6 +40,8 @@ class Rig {
 
     // A new wizard on the same device (the previous one must have ended or been torn down).
     void NewWizard();
+    // The same, as the programs build it: the stand-in guard between the link and the device.
+    void NewGuardedWizard(bool writesAllowed, bool standinBuild);
     // Welcome → information (box ticked) → connect page.
     void ToConnectPage();
     // Runs until the connect page enables Next; false if it did not within maxMs.
@@ -62,7 +66,9 @@ class Rig {
     SimScheduler loop;
     SimDevice device;
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
-    std::shared_ptr<HostTap> tap;  // what the wizard's link sees; keeps what the host wrote
+    std::shared_ptr<HostTap> tap;      // what the wizard's link sees; keeps what the host wrote
+    RecordingHostSession host{&loop};  // what the computer was asked while the run wrote
+    std::shared_ptr<StandinGuard> guard;
     std::unique_ptr<HeadlessFrame> frame;
     std::unique_ptr<CHexliftSheet> sheet;
     Transcript transcript;

@@ -1,0 +1,51 @@
+#pragma once
+// A build from the development stand-ins must not write them into an R-482-6 by mistake: their
+// data is not firmware, and a sequencer written with it no longer starts. Such a build says so on
+// its window from the start, and unless the person running it has allowed it, it finds no device:
+// the connect page waits and never opens one. A build from real releases passes everything
+// through and shows nothing.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/frame.h"
+#include "images/firmware_origin.h"
+#include "platform/hid_backend.h"
+
+namespace hexlift {
+
+// The variable that allows a build from the stand-ins to write to a device, when it is "1".
+inline constexpr const char* kAllowStandinVariable = "HEXLIFT_ALLOW_STANDIN_FIRMWARE";
+
+// The environment allows it.
+bool StandinWritesAllowed();
+
+class StandinGuard final : public HidBackend {
+  public:
+    // Shows the build's notice on the frame. writesAllowed: the person running the program has
+    // allowed the stand-ins to be written; standinBuild: what this build carries.
+    StandinGuard(std::shared_ptr<HidBackend> inner, WizardFrame& frame, bool writesAllowed,
+                 bool standinBuild = kStandinFirmware);
+
+    // No device is found or opened.
+    bool Refuses() const { return refuses; }
+
+    std::vector<HidInterface> Enumerate() override;
+    HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
+    void Close(std::unique_ptr<HidHandle> handle) override { inner->Close(std::move(handle)); }
+    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override {
+        return inner->Write(handle, report);
+    }
+    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override {
+        return inner->Read(handle, data, timeoutMs);
+    }
+    void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
+        inner->SetRemovalReceiver(std::move(receiver));
+    }
+
+  private:
+    const std::shared_ptr<HidBackend> inner;
+    bool refuses;
+};
+
+}  // namespace hexlift
