@@ -10,7 +10,7 @@
 //
 //   SimScheduler loop;
 //   HeadlessFrame frame(loop);
-//   CHexliftSheet sheet({hid, loop, loop, frame});
+//   CHexliftSheet sheet({hid, loop, loop, frame, host});
 //   frame.Start();                                 // welcome page, Next enabled
 //   frame.PressNext();                             // information page
 //   frame.Click(1004);                             // tick the box

@@ -17,6 +17,7 @@
 #include "platform/real/real_clock.h"
 #include "platform/real/real_ui_loop.h"
 #include "platform/real/thread_runner.h"
+#include "platform/recording/recording_host_session.h"
 #include "platform/win32/win32_hid_backend.h"
 // After the frame's seam: the platform's headers define its wizard-button names as macros.
 #include <windows.h>
@@ -128,7 +129,8 @@ TEST(StalledDevice, RebuildingTheConnectionCostsNoThreadAndNoHandle) {
     ThreadRunner runner;
     RealUiLoop loop;
     HeadlessFrame frame(loop);
-    CHexliftSheet sheet({std::make_shared<PipeBus>(device.path), clock, runner, frame});
+    RecordingHostSession host;
+    CHexliftSheet sheet({std::make_shared<PipeBus>(device.path), clock, runner, frame, host});
     frame.Start();
     ASSERT_TRUE(frame.PressNext());
     ASSERT_TRUE(frame.Click(ids::information::kConfirmCheck));
