@@ -19,6 +19,7 @@
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "platform/recording/recording_host_session.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 
@@ -117,9 +118,10 @@ int main(int argc, char** argv) {
     auto hid = std::make_shared<SimHidBackend>();
     hid->Attach(device);
     Win32Frame frame;
+    RecordingHostSession host;
     bool finished = false;
     {
-        CHexliftSheet sheet({hid, clock, runner, frame});
+        CHexliftSheet sheet({hid, clock, runner, frame, host});
         Driver run{sheet, frame};
         driver = &run;
         UINT_PTR timer = SetTimer(nullptr, 0, kDriverTickMs, DriverTick);
