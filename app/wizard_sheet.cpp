@@ -10,8 +10,8 @@ WizardSheet::WizardSheet(const Platform& platform)
       link(platform.hid, platform.clock, platform.runner, uiClock) {}
 
 bool WizardSheet::OnDeviceChange(uint32_t event, const DeviceBroadcast* data) {
-    bool removal = event >= DBT_DEVICEQUERYREMOVE && event <= DBT_DEVICETYPESPECIFIC;
-    if (data && data->deviceType == DBT_DEVTYP_DEVICEINTERFACE && removal &&
+    bool removal = event >= kDeviceQueryRemove && event <= kDeviceTypeSpecific;
+    if (data && data->deviceType == kDeviceInterfaceType && removal &&
         link.hid.MatchesDevicePath(data->name))
         // The removal of our device ends in the platform's default processing, on purpose: the
         // sheet itself does nothing about it. The link's time-outs tell the pages of the loss,

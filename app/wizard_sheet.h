@@ -30,12 +30,13 @@ struct Platform {
     HostSession& host;
 };
 
-inline constexpr uint32_t WM_DEVICECHANGE = 0x0219;
-inline constexpr uint32_t DBT_DEVICEARRIVAL = 0x8000;
-inline constexpr uint32_t DBT_DEVICEQUERYREMOVE = 0x8001;
-inline constexpr uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
-inline constexpr uint32_t DBT_DEVICETYPESPECIFIC = 0x8005;
-inline constexpr uint32_t DBT_DEVTYP_DEVICEINTERFACE = 5;
+// A device notification's event and device type, with the platform's values under names of our
+// own, so that they never meet the platform's macros. The removal events run from the query to
+// the type-specific event.
+inline constexpr uint32_t kDeviceQueryRemove = 0x8001;     // DBT_DEVICEQUERYREMOVE
+inline constexpr uint32_t kDeviceRemoveComplete = 0x8004;  // DBT_DEVICEREMOVECOMPLETE
+inline constexpr uint32_t kDeviceTypeSpecific = 0x8005;    // DBT_DEVICETYPESPECIFIC
+inline constexpr uint32_t kDeviceInterfaceType = 5;        // DBT_DEVTYP_DEVICEINTERFACE
 
 // The data of a device notification: its device type and the interface name.
 struct DeviceBroadcast {

@@ -21,11 +21,11 @@ struct WizardButtonState {
 
 constexpr WizardButtonState ButtonsForRequest(uint32_t flags) {
     WizardButtonState state;
-    state.backEnabled = flags & PSWIZB_BACK;
-    state.finishShown = flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH);
-    state.finishEnabled = flags & PSWIZB_FINISH;
+    state.backEnabled = flags & kWizardBack;
+    state.finishShown = flags & (kWizardFinish | kWizardDisabledFinish);
+    state.finishEnabled = flags & kWizardFinish;
     state.nextShown = !state.finishShown;
-    state.nextEnabled = state.nextShown && (flags & PSWIZB_NEXT);
+    state.nextEnabled = state.nextShown && (flags & kWizardNext);
     return state;
 }
 

@@ -19,13 +19,14 @@ constexpr Colour Rgb(uint8_t r, uint8_t g, uint8_t b) {
     return r | (g << 8) | (uint32_t(b) << 16);
 }
 
-// Wizard-button request bits (PSM_SETWIZBUTTONS).
+// Wizard-button request bits, the platform's own (PSM_SETWIZBUTTONS with PSWIZB_BACK and so on),
+// under names of our own so that they never meet the platform's macros.
 enum WizardButtons : uint32_t {
-    PSWIZB_BACK = 1,
-    PSWIZB_NEXT = 2,
-    PSWIZB_FINISH = 4,
-    PSWIZB_DISABLEDFINISH = 8,
-    PSWIZB_CANCEL = 16,
+    kWizardBack = 1,
+    kWizardNext = 2,
+    kWizardFinish = 4,
+    kWizardDisabledFinish = 8,
+    kWizardCancel = 16,
 };
 
 enum class ControlKind { Text, Picture, CheckBox, ProgressBar, Link };

@@ -3,7 +3,7 @@
 
 namespace hexlift {
 
-std::string_view FindResource(std::string_view type, uint32_t id) {
+std::string_view FindEmbeddedResource(std::string_view type, uint32_t id) {
     for (size_t i = 0; i < kEmbeddedResourceCount; ++i) {
         const EmbeddedResource& resource = kEmbeddedResources[i];
         if (resource.type == type && resource.id == id) {

@@ -37,7 +37,7 @@ uint8_t PairValue(std::string_view pair) {
 }  // namespace
 
 HexImage::HexImage(uint32_t resourceId, FlashImage& flashImage)
-    : HexImage(resourceId, FindResource("Textfile", resourceId), flashImage) {}
+    : HexImage(resourceId, FindEmbeddedResource("Textfile", resourceId), flashImage) {}
 
 HexImage::HexImage(uint32_t resourceId, std::string_view text, FlashImage& flashImage)
     : resourceId(resourceId) {

@@ -58,7 +58,8 @@ class HexImage {
 void ApplyInfoTokens(std::string_view text, std::string& version, std::string& system,
                      std::string& manufacturer);
 
-// The embedded texts, found by type name and numeric id; empty when there is none.
-std::string_view FindResource(std::string_view type, uint32_t id);
+// The embedded texts, found by type name and numeric id (on Windows, as the platform's
+// FindResource finds them); empty when there is none.
+std::string_view FindEmbeddedResource(std::string_view type, uint32_t id);
 
 }  // namespace hexlift

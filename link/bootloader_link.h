@@ -18,10 +18,6 @@
 
 namespace hexlift {
 
-inline constexpr uint32_t WM_USER = 0x0400;
-inline constexpr uint32_t WM_BOOT_REPLY = WM_USER + 1;
-inline constexpr uint32_t WM_BOOT_TIMEOUT = WM_USER + 2;
-
 // Stands for notifyWindow. Called on the worker thread; an implementation copies what it needs
 // and posts the event to the user-interface thread's queue, in call order, without waiting.
 class BootEventSink {

@@ -61,8 +61,8 @@ class CConnect::Window final : public BootEventSink {
     // The device-interface notifications registered for this window reach the sheet.
     void PostRemoval(const std::string& path) {
         frame.Post([self = Self(), path] {
-            DeviceBroadcast broadcast{DBT_DEVTYP_DEVICEINTERFACE, path};
-            if (self->page) self->page->sheet.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, &broadcast);
+            DeviceBroadcast broadcast{kDeviceInterfaceType, path};
+            if (self->page) self->page->sheet.OnDeviceChange(kDeviceRemoveComplete, &broadcast);
         });
     }
 
@@ -276,7 +276,7 @@ void CConnect::UpdateConnectState(int32_t state) {
         window->SetText(kStatusLabel, "Connecting the R-482-6");
         window->SetText(kInfoLabel, kWaitingText);
         accessHintShown = false;
-        sheet.frame.SetWizardButtons(PSWIZB_CANCEL);
+        sheet.frame.SetWizardButtons(kWizardCancel);
     } else if (state == 1) {
         statusColour = kConnectedColour;
         window->Invalidate(kStatusLabel);
@@ -284,7 +284,7 @@ void CConnect::UpdateConnectState(int32_t state) {
         window->SetPos(kProgressBar, 0);
         window->SetText(kStatusLabel, "Perfect! Your R-482-6 is now successfully connected.");
         window->SetText(kInfoLabel, DecidePlan());
-        sheet.frame.SetWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL);
+        sheet.frame.SetWizardButtons(kWizardNext | kWizardCancel);
     }
     connectState = state;
 }

@@ -36,7 +36,7 @@ bool CFinish::OnSetActive() {
     if (!hintFont) hintFont = FontSpec{"Arial Bold", 9};
     window->SetFont(kVerdictLabel, *verdictFont);
     window->SetFont(kHintLabel, *hintFont);
-    sheet.frame.SetWizardButtons(PSWIZB_FINISH);
+    sheet.frame.SetWizardButtons(kWizardFinish);
     sheet.host.ClearProgress();
     // The device leaves its bootloader for the new firmware now, even if the user then cancels.
     if (sheet.context.upgradeSucceeded)

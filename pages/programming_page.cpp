@@ -151,7 +151,7 @@ bool CProgramming::OnSetActive() {
     for (int id : {kEraseCaption, kProgramCaption, kVerifyCaption, kClosingMessage})
         window->SetFont(id, kCaptionFont);
     for (int id : {kEraseResult, kProgramResult, kVerifyResult}) window->SetFont(id, kResultFont);
-    sheet.frame.SetWizardButtons(PSWIZB_CANCEL);
+    sheet.frame.SetWizardButtons(kWizardCancel);
 
     const UpgradeContext& context = sheet.context;
     // The resume rewrites the bootloader through the agent. When a bootloader answered instead
@@ -360,7 +360,7 @@ void CProgramming::EnterDone() {
                             "Upgrade was successful. Please press 'Next' to finish the update and "
                             "start your R-482-6.");
             window->Show(kClosingMessage, true);
-            sheet.frame.SetWizardButtons(PSWIZB_NEXT);
+            sheet.frame.SetWizardButtons(kWizardNext);
             sheet.context.finishStatusText = kSucceeded;
             sheet.context.finishInfoText = kRunning;
             state = ProgrammingStep::Done;
@@ -400,7 +400,7 @@ void CProgramming::EnterFailed() {
         "Upgrade was not successful. Please press 'Next' to finish and get some hints.");
     window->Show(kClosingMessage, true);
     window->SetText(kStatus, phaseLabel + "Error");
-    sheet.frame.SetWizardButtons(PSWIZB_NEXT);
+    sheet.frame.SetWizardButtons(kWizardNext);
     window->Enable(kProgressBar, false);
     window->SetRange(kProgressBar, 0, 1);
     window->SetPos(kProgressBar, 0);

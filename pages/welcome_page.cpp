@@ -53,7 +53,7 @@ void CHexliftDlg::OnInitDialog() {
 }
 
 bool CHexliftDlg::OnSetActive() {
-    sheet.frame.SetWizardButtons(PSWIZB_NEXT);
+    sheet.frame.SetWizardButtons(kWizardNext);
     versionText = "V1.1 (FW: " + sheet.link.FirmwareImageVersion() +
                   ", BTL: " + sheet.link.BootloaderImageVersion() + ")";
     window->SetText(kVersionLine, versionText);

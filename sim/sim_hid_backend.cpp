@@ -9,9 +9,9 @@ void SimHidBackend::Attach(SimDevice& device) {
     entries.push_back(Entry{&device, {}});
 }
 
-void SimHidBackend::AddForeignInterface(const HidInterface& interface) {
+void SimHidBackend::AddForeignInterface(const HidInterface& foreign) {
     std::lock_guard lock(mutex);
-    entries.push_back(Entry{nullptr, interface});
+    entries.push_back(Entry{nullptr, foreign});
 }
 
 std::vector<SimHidBackend::Entry> SimHidBackend::EntriesCopy() {

@@ -18,7 +18,7 @@ class SimHidBackend final : public HidBackend {
     void Attach(SimDevice& device);
     // Some other HID interface (a keyboard, a second bootloader that is not modelled): it is
     // listed but cannot be opened by this user.
-    void AddForeignInterface(const HidInterface& interface);
+    void AddForeignInterface(const HidInterface& foreign);
 
     std::vector<HidInterface> Enumerate() override;
     HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;

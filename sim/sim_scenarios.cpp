@@ -18,7 +18,7 @@ std::string ApplicationWithInfo(const std::string& infoText) {
 }
 
 std::string EmbeddedText(uint32_t resourceId) {
-    return std::string(FindResource("Textfile", resourceId));
+    return std::string(FindEmbeddedResource("Textfile", resourceId));
 }
 
 SimTiming TypicalTiming() {

@@ -1,5 +1,7 @@
 #include "frame/win32/dialog_template.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <string>
 

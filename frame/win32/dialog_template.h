@@ -1,10 +1,11 @@
 #pragma once
 // A page's dialog template in the platform's own binary form, built in memory from the table the
 // page gives (the same table the other frames lay out), so that each layout is written once.
+#include <windows.h>
+
 #include <vector>
 
 #include "frame/frame.h"
-#include "frame/win32/windows_api.h"
 
 namespace hexlift {
 

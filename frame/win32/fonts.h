@@ -1,8 +1,9 @@
 #pragma once
 // The pages ask for fonts by face name and point size ("Arial Bold" 9); the platform makes them
 // at the pixel height that size has at the window's DPI.
+#include <windows.h>
+
 #include "frame/frame.h"
-#include "frame/win32/windows_api.h"
 
 namespace hexlift {
 

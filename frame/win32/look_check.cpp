@@ -1,5 +1,7 @@
 #include "frame/win32/look_check.h"
 
+#include <commctrl.h>
+
 #include <cwctype>
 #include <functional>
 #include <set>

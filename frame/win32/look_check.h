@@ -1,10 +1,10 @@
 #pragma once
 // What a user would see wrong in a window of the Windows frame at the screen's scale: a text cut
 // off by its box, a font drawn other than asked. For the frame's tests and screenshots.
+#include <windows.h>
+
 #include <string>
 #include <vector>
-
-#include "frame/win32/windows_api.h"
 
 namespace hexlift {
 

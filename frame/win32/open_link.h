@@ -1,9 +1,9 @@
 #pragma once
 // What a click on a link control opens.
+#include <windows.h>
+
 #include <optional>
 #include <string>
-
-#include "frame/win32/windows_api.h"
 
 namespace hexlift {
 

@@ -3,9 +3,11 @@
 // which grows with the screen's DPI; the pages' own pixels (the expert spot, the picture's size)
 // are those of the layout at 96 DPI, with base units of 6 x 13 pixels. Measured on the page itself,
 // so that the picture and the clicks follow the layout exactly, whatever the font's metrics.
+#include <windows.h>
+
 #include <vector>
 
-#include "frame/win32/windows_api.h"
+#include "frame/frame.h"
 
 namespace hexlift {
 

@@ -1,5 +1,6 @@
 #include "frame/win32/page_window.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include "frame/win32/fonts.h"

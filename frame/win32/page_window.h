@@ -2,6 +2,8 @@
 // A page's window on Windows: the property page's dialog, created by the sheet from the page's
 // template. It answers the page's calls with the standard controls, and hands the dialog's
 // messages (timers, clicks, control colours, the check box) to the page.
+#include <windows.h>
+
 #include <atomic>
 #include <map>
 #include <string>
@@ -9,7 +11,6 @@
 
 #include "frame/frame.h"
 #include "frame/progress_state.h"
-#include "frame/win32/windows_api.h"
 
 namespace hexlift {
 

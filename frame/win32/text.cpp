@@ -1,6 +1,6 @@
 #include "frame/win32/text.h"
 
-#include "frame/win32/windows_api.h"
+#include <windows.h>
 
 namespace hexlift {
 

@@ -1,5 +1,9 @@
 #include "frame/win32/win32_frame.h"
 
+#include <windows.h>
+// commctrl.h needs windows.h first
+#include <commctrl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -10,7 +14,6 @@
 #include "frame/win32/dialog_template.h"
 #include "frame/win32/page_window.h"
 #include "frame/win32/text.h"
-#include "frame/win32/windows_api.h"
 
 namespace hexlift {
 
@@ -22,6 +25,11 @@ constexpr UINT WM_FRAME_POSTED = WM_APP + 1;
 constexpr UINT_PTR kSheetSubclassId = 1;
 constexpr WORD kIconId = 128;
 constexpr int kNoticeId = 0x4000;  // the band below the buttons
+
+// The pages' button requests go to the sheet as they are. (mingw-w64's headers lack the Cancel
+// bit; the sheet keeps Cancel enabled itself.)
+static_assert(kWizardBack == PSWIZB_BACK && kWizardNext == PSWIZB_NEXT &&
+              kWizardFinish == PSWIZB_FINISH && kWizardDisabledFinish == PSWIZB_DISABLEDFINISH);
 
 }  // namespace
 

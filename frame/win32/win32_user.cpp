@@ -1,5 +1,9 @@
 #include "frame/win32/win32_user.h"
 
+#include <windows.h>
+// commctrl.h needs windows.h first
+#include <commctrl.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -8,7 +12,6 @@
 #include "frame/win32/look_check.h"
 #include "frame/win32/page_scale.h"
 #include "frame/win32/win32_frame.h"
-#include "frame/win32/windows_api.h"
 
 namespace hexlift {
 

@@ -64,7 +64,7 @@ class SimScheduler::SimSignal final : public Signal {
             timeoutEvent =
                 scheduler.PushLocked(scheduler.now + timeoutMs, Event{Kind::Resume, {}, self, 0});
         }
-        scheduler.Yield(self);
+        scheduler.HandBack(self);
         {
             std::lock_guard lock(scheduler.mutex);
             waiter.reset();
@@ -125,7 +125,7 @@ void SimScheduler::Sleep(uint32_t ms) {
         }
         PushLocked(now + ms, Event{Kind::Resume, {}, self, 0});
     }
-    Yield(self);
+    HandBack(self);
 }
 
 void SimScheduler::SetShortcutWaits(bool on) {
@@ -306,7 +306,7 @@ void SimScheduler::RunBackgroundUntil(uint64_t deadline, const std::function<boo
     now = std::max(now, deadline);
 }
 
-void SimScheduler::Yield(const std::shared_ptr<Timeline>& self) {
+void SimScheduler::HandBack(const std::shared_ptr<Timeline>& self) {
     self->fiber->SwitchOut();
 }
 

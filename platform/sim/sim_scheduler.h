@@ -95,7 +95,7 @@ class SimScheduler final : public Clock, public WorkerRunner, public UiLoop {
     void Execute(const Key& key, Event& event);
     void RunBackgroundUntil(uint64_t deadline, const std::function<bool()>& stop);
     // Worker side: hand the turn back to the scheduler and wait for a Resume of `self`.
-    void Yield(const std::shared_ptr<Timeline>& self);
+    void HandBack(const std::shared_ptr<Timeline>& self);
     void Resume(const std::shared_ptr<Timeline>& timeline);
 
     std::mutex mutex;

@@ -9,6 +9,8 @@
 namespace hexlift {
 namespace {
 
+constexpr uint32_t kDeviceArrival = 0x8000;  // DBT_DEVICEARRIVAL
+
 auto Fields(const UpgradeContext& c) {
     return std::tie(c.bootVersionMajor, c.bootVersionMinor, c.bootVersionText, c.deviceInfoText,
                     c.deviceFirmwareVersion, c.deviceSystem, c.deviceManufacturer,
@@ -150,18 +152,17 @@ TEST_F(SheetTest, OnlyARemovalOfTheOpenDeviceGoesToDefaultProcessingAndNothingCh
         bool handedOn;
     };
     const Case cases[] = {
-        {DBT_DEVICEQUERYREMOVE, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, true},
-        {0x8002, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, true},
-        {0x8003, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, true},
-        {DBT_DEVICEREMOVECOMPLETE, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, otherCase}, true},
-        {DBT_DEVICETYPESPECIFIC, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, true},
-        {DBT_DEVICEARRIVAL, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, false},
-        {0x8006, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path}, false},
-        {DBT_DEVICEREMOVECOMPLETE, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, path + "x"}, false},
-        {DBT_DEVICEREMOVECOMPLETE, DeviceBroadcast{DBT_DEVTYP_DEVICEINTERFACE, "/dev/hidraw9"},
-         false},
-        {DBT_DEVICEREMOVECOMPLETE, DeviceBroadcast{2, path}, false},
-        {DBT_DEVICEREMOVECOMPLETE, std::nullopt, false},
+        {kDeviceQueryRemove, DeviceBroadcast{kDeviceInterfaceType, path}, true},
+        {0x8002, DeviceBroadcast{kDeviceInterfaceType, path}, true},
+        {0x8003, DeviceBroadcast{kDeviceInterfaceType, path}, true},
+        {kDeviceRemoveComplete, DeviceBroadcast{kDeviceInterfaceType, otherCase}, true},
+        {kDeviceTypeSpecific, DeviceBroadcast{kDeviceInterfaceType, path}, true},
+        {kDeviceArrival, DeviceBroadcast{kDeviceInterfaceType, path}, false},
+        {0x8006, DeviceBroadcast{kDeviceInterfaceType, path}, false},
+        {kDeviceRemoveComplete, DeviceBroadcast{kDeviceInterfaceType, path + "x"}, false},
+        {kDeviceRemoveComplete, DeviceBroadcast{kDeviceInterfaceType, "/dev/hidraw9"}, false},
+        {kDeviceRemoveComplete, DeviceBroadcast{2, path}, false},
+        {kDeviceRemoveComplete, std::nullopt, false},
         {0x0007, std::nullopt, false},
     };
     for (const Case& c : cases) {

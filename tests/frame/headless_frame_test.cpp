@@ -67,9 +67,9 @@ class HeadlessFrameTest : public testing::Test {
   protected:
     SimScheduler loop;
     HeadlessFrame frame{loop};
-    TestPage first{frame, 101, PSWIZB_NEXT};
-    TestPage second{frame, 102, PSWIZB_CANCEL};
-    TestPage third{frame, 103, PSWIZB_FINISH};
+    TestPage first{frame, 101, kWizardNext};
+    TestPage second{frame, 102, kWizardCancel};
+    TestPage third{frame, 103, kWizardFinish};
 
     void AddAll() {
         frame.AddPage(first);
@@ -84,12 +84,12 @@ TEST(ButtonsForRequest, FollowTheRequestBitsWithCancelAlwaysAndNeverHelp) {
         bool back, nextShown, nextEnabled, finishShown, finishEnabled;
     };
     const Case cases[] = {
-        {PSWIZB_NEXT, false, true, true, false, false},
-        {PSWIZB_CANCEL, false, true, false, false, false},
-        {PSWIZB_NEXT | PSWIZB_CANCEL, false, true, true, false, false},
-        {PSWIZB_FINISH, false, false, false, true, true},
-        {PSWIZB_DISABLEDFINISH, false, false, false, true, false},
-        {PSWIZB_BACK | PSWIZB_NEXT, true, true, true, false, false},
+        {kWizardNext, false, true, true, false, false},
+        {kWizardCancel, false, true, false, false, false},
+        {kWizardNext | kWizardCancel, false, true, true, false, false},
+        {kWizardFinish, false, false, false, true, true},
+        {kWizardDisabledFinish, false, false, false, true, false},
+        {kWizardBack | kWizardNext, true, true, true, false, false},
         {0, false, true, false, false, false},
     };
     for (const Case& c : cases) {

@@ -91,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EmbeddedImages, AreFoundByTypeAndIdOnly) {
     for (uint32_t id : {155u, 157u, 161u}) {
-        const std::string_view text = FindResource("Textfile", id);
+        const std::string_view text = FindEmbeddedResource("Textfile", id);
         ASSERT_GT(text.size(), 11u) << id;
         EXPECT_EQ(text.front(), ':');
         EXPECT_TRUE(text.ends_with(":00000001FF\r\n")) << id;
     }
-    EXPECT_TRUE(FindResource("Textfile", 136).empty());
-    EXPECT_TRUE(FindResource("Bitmap", 155).empty());
+    EXPECT_TRUE(FindEmbeddedResource("Textfile", 136).empty());
+    EXPECT_TRUE(FindEmbeddedResource("Bitmap", 155).empty());
 }
 
 TEST(EmbeddedImages, AMissingImageLoadsEmpty) {

@@ -78,7 +78,7 @@ TEST(LinkOnSimulatorFaults, FirmwareIsProgrammedAndVerifiedThroughFaultyReplies)
         for (ConductIssue issue : Issues(rig.device))
             EXPECT_EQ(issue, ConductIssue::ProgramOverUnerased) << ConductIssueName(issue);
         for (const BootEvent& event : rig.sink->Events())
-            EXPECT_EQ(event.message, WM_BOOT_REPLY) << int(event.command);
+            EXPECT_EQ(event.message, kBootReply) << int(event.command);
         if (c.faults.empty()) {
             for (const CommandRecord& command : rig.device.Commands())
                 batches += command.code == CmdProgramFlash;
@@ -102,7 +102,7 @@ TEST_F(LinkOnSimulator, BatchAnsweredAfterItsTimeOutGoesOnWithTheTransfer) {
     ASSERT_TRUE(scheduler.RunUntil(
         [&] {
             return sink->Events().back().command == CmdProgramFlash &&
-                   sink->Events().back().message == WM_BOOT_REPLY;
+                   sink->Events().back().message == kBootReply;
         },
         60000));
     auto events = sink->Events();

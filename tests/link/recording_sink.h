@@ -11,8 +11,14 @@
 
 namespace hexlift::test {
 
+// The link's two events, by the window messages that they stand for.
+enum BootMessage : uint32_t {
+    kBootReply = 0x0400 + 1,    // WM_BOOT_REPLY, WM_USER + 1
+    kBootTimeout = 0x0400 + 2,  // WM_BOOT_TIMEOUT, WM_USER + 2
+};
+
 struct BootEvent {
-    uint32_t message;  // WM_BOOT_REPLY or WM_BOOT_TIMEOUT
+    uint32_t message;  // kBootReply or kBootTimeout
     uint8_t command;
     std::vector<uint8_t> payload;
     uint32_t at;
@@ -20,8 +26,8 @@ struct BootEvent {
         return message == other.message && command == other.command && payload == other.payload;
     }
     friend void PrintTo(const BootEvent& event, std::ostream* out) {
-        *out << (event.message == WM_BOOT_REPLY ? "reply " : "timeout ") << int(event.command)
-             << " [" << event.payload.size() << " bytes] @" << event.at;
+        *out << (event.message == kBootReply ? "reply " : "timeout ") << int(event.command) << " ["
+             << event.payload.size() << " bytes] @" << event.at;
     }
 };
 
@@ -31,12 +37,12 @@ class RecordingSink final : public BootEventSink {
 
     void PostBootReply(uint8_t command, const uint8_t* payload, uint16_t count) override {
         std::lock_guard lock(mutex);
-        events.push_back({WM_BOOT_REPLY, command, std::vector<uint8_t>(payload, payload + count),
+        events.push_back({kBootReply, command, std::vector<uint8_t>(payload, payload + count),
                           clock.TickCount()});
     }
     void PostBootTimeout(uint8_t command) override {
         std::lock_guard lock(mutex);
-        events.push_back({WM_BOOT_TIMEOUT, command, {}, clock.TickCount()});
+        events.push_back({kBootTimeout, command, {}, clock.TickCount()});
     }
     std::vector<BootEvent> Events() {
         std::lock_guard lock(mutex);
@@ -50,10 +56,10 @@ class RecordingSink final : public BootEventSink {
 };
 
 inline BootEvent Reply(uint8_t command, std::vector<uint8_t> payload = {}) {
-    return {WM_BOOT_REPLY, command, std::move(payload), 0};
+    return {kBootReply, command, std::move(payload), 0};
 }
 inline BootEvent Timeout(uint8_t command) {
-    return {WM_BOOT_TIMEOUT, command, {}, 0};
+    return {kBootTimeout, command, {}, 0};
 }
 
 }  // namespace hexlift::test

@@ -24,9 +24,9 @@ inline bool Exchange(BootloaderLink& link, RecordingSink& sink, const WaitFor& w
         [&] {
             auto events = sink.Events();
             for (; seen < events.size(); ++seen) {
-                if (events[seen].message == WM_BOOT_TIMEOUT && events[seen].command == command)
+                if (events[seen].message == kBootTimeout && events[seen].command == command)
                     timedOut = true;
-                if (events[seen].message == WM_BOOT_REPLY && events[seen].command == command) {
+                if (events[seen].message == kBootReply && events[seen].command == command) {
                     if (reply) *reply = events[seen];
                     found = true;
                 }

@@ -14,7 +14,7 @@ class FinishPageTest : public PageTest {
     // The finish page reached directly, with the verdict the earlier pages would have left.
     // The device holds a firmware it can start.
     void Finish(bool succeeded, const std::string& verdict, const std::string& hint) {
-        device.FactoryProgram(FindResource("Textfile", 155));
+        device.FactoryProgram(FindEmbeddedResource("Textfile", 155));
         ConnectLink();
         sheet.context.upgradeSucceeded = succeeded;
         sheet.context.finishStatusText = verdict;

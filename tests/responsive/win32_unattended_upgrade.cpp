@@ -7,6 +7,8 @@
 // The wizard is driven from a timer of its own thread: buttons are clicked by messages, not by
 // the system's input (which Wine on a virtual X screen now and then loses), and like any timer the
 // driver never runs during one of the wizard's blocking waits.
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,15 +25,9 @@
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 
-// Last: the Windows headers define macros (interface, among others) that the headers above use as
-// names.
-#include "frame/win32/windows_api.h"
-
 namespace hexlift {
 namespace {
 
-constexpr int kNextId = 0x3024;  // the wizard's buttons
-constexpr int kFinishId = 0x3025;
 constexpr UINT kDriverTickMs = 50;
 constexpr DWORD kRunLimitMs = 240000;
 
@@ -81,13 +77,13 @@ struct Driver {
             return;
         }
         if (Showing(window, sheet.finishPage)) {
-            HWND finish = GetDlgItem(window, kFinishId);
+            HWND finish = GetDlgItem(window, kFinishButtonId);
             if (!Usable(finish)) return;
             finished = sheet.programmingPage.state == ProgrammingStep::Done;
             SendMessageW(finish, BM_CLICK, 0, 0);
             return;
         }
-        if (HWND next = GetDlgItem(window, kNextId); Usable(next))
+        if (HWND next = GetDlgItem(window, kNextButtonId); Usable(next))
             SendMessageW(next, BM_CLICK, 0, 0);
     }
 };

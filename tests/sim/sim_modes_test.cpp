@@ -65,13 +65,13 @@ TEST(SimModes, TheCarriedImagesGoThroughAllThreePhasesWithoutConductIssues) {
     HexImage firmware(155, scratch), bootloader(161, scratch), agent(157, scratch);
     ASSERT_GT(agent.lineCount, 0u);
 
-    ASSERT_TRUE(host.WritePhase(std::string(FindResource("Textfile", 157)), kRangeErase));
+    ASSERT_TRUE(host.WritePhase(std::string(FindEmbeddedResource("Textfile", 157)), kRangeErase));
     ASSERT_TRUE(JumpAndReconnect(host, 0));
     EXPECT_EQ(host.device.Mode(), SimMode::Agent);
-    ASSERT_TRUE(host.WritePhase(std::string(FindResource("Textfile", 161)), Message(2)));
+    ASSERT_TRUE(host.WritePhase(std::string(FindEmbeddedResource("Textfile", 161)), Message(2)));
     ASSERT_TRUE(JumpAndReconnect(host, 0));
     EXPECT_EQ(host.device.Mode(), SimMode::Bootloader);
-    ASSERT_TRUE(host.WritePhase(std::string(FindResource("Textfile", 155)), kRangeErase));
+    ASSERT_TRUE(host.WritePhase(std::string(FindEmbeddedResource("Textfile", 155)), kRangeErase));
 
     EXPECT_EQ(host.device.FlashCrc(firmware.startAddress, firmware.length), firmware.crc);
     EXPECT_EQ(host.device.FlashCrc(bootloader.startAddress, bootloader.length), bootloader.crc);
