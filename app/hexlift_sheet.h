@@ -1,12 +1,12 @@
 #pragma once
 // The wizard sheet: owns the link and the upgrade context (its base's) and the five pages, so
 // that destruction runs the pages first and the link, and with it the worker, last.
-#include "app/wizard_sheet.h"
 #include "pages/connect_page.h"
 #include "pages/finish_page.h"
 #include "pages/information_page.h"
 #include "pages/programming_page.h"
 #include "pages/welcome_page.h"
+#include "pages/wizard_sheet.h"
 
 namespace hexlift {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/crc16.h"
-#include "tests/link/crc16_reference.h"
+#include "device/crc16.h"
+#include "tests/device/crc16_reference.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # hexlift_headers(TARGET header...)
-# Exports a library target's headers, and only those, under their usual paths ("link/crc16.h"):
+# Exports a library target's headers, and only those, under their usual paths ("device/crc16.h"):
 # each target gets an include folder of its own in the build tree holding links to its headers,
 # and whoever links the target sees that folder. There is no include path for the whole tree, so a
 # source that includes a header of a target it does not link fails to compile. Headers are named

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "link/crc16.h"
+#include "device/crc16.h"
 #include "link/frame_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "link/crc16.h"
+#include "device/crc16.h"
 
 namespace hexlift {
 

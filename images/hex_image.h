@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/device_facts.h"
 #include "images/flash_buffer.h"
-#include "link/device_facts.h"
 
 namespace hexlift {
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "device/device_facts.h"
 #include "images/hex_image.h"
-#include "link/device_facts.h"
 #include "link/frame_codec.h"
 #include "link/hid_device.h"
 #include "platform/clock.h"

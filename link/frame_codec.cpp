@@ -2,7 +2,7 @@
 // escape flag across chunks, because a DLE may end one HID report and its byte start the next.
 #include "link/frame_codec.h"
 
-#include "link/crc16.h"
+#include "device/crc16.h"
 
 namespace hexlift {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The SOH ... EOT frame with DLE escaping and a CRC-16 (link/crc16.h), working on buffers that
+// The SOH ... EOT frame with DLE escaping and a CRC-16 (device/crc16.h), working on buffers that
 // the link owns.
 #include <cstddef>
 #include <cstdint>

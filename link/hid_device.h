@@ -1,5 +1,5 @@
 #pragma once
-// The bootloader's HID interface (its USB identity in link/device_facts.h): found among the
+// The bootloader's HID interface (its USB identity in device/device_facts.h): found among the
 // interfaces present and opened; its reports go through the open interface's HidPort, which the
 // worker keeps. Knows nothing of frames.
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/device_facts.h"
+#include "device/device_facts.h"
 #include "link/hid_port.h"
 #include "platform/hid_backend.h"
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/wizard_sheet.h"
 #include "images/hex_image.h"
 #include "pages/connect_texts.h"
 #include "pages/control_ids.h"
 #include "pages/programming_page.h"
+#include "pages/wizard_sheet.h"
 
 namespace hexlift {
 

@@ -1,9 +1,9 @@
 // The upgrade plan: decided once, when the connect page first shows a connected device.
 #include <string>
 
-#include "app/wizard_sheet.h"
 #include "pages/connect_page.h"
 #include "pages/programming_page.h"
+#include "pages/wizard_sheet.h"
 
 namespace hexlift {
 

@@ -1,8 +1,8 @@
 #include "pages/finish_page.h"
 
-#include "app/wizard_sheet.h"
-#include "link/device_facts.h"
+#include "device/device_facts.h"
 #include "pages/control_ids.h"
+#include "pages/wizard_sheet.h"
 
 namespace hexlift {
 

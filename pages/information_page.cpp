@@ -1,7 +1,7 @@
 #include "pages/information_page.h"
 
-#include "app/wizard_sheet.h"
 #include "pages/control_ids.h"
+#include "pages/wizard_sheet.h"
 
 namespace hexlift {
 

@@ -3,9 +3,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/wizard_sheet.h"
 #include "pages/connect_page.h"
 #include "pages/control_ids.h"
+#include "pages/wizard_sheet.h"
 
 namespace hexlift {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "device/device_facts.h"
 #include "frame/frame.h"
-#include "link/device_facts.h"
 #include "pages/programming_step.h"
 
 namespace hexlift {

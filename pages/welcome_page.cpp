@@ -1,8 +1,8 @@
 #include "pages/welcome_page.h"
 
-#include "app/wizard_sheet.h"
 #include "pages/control_ids.h"
 #include "pages/help_link.h"
+#include "pages/wizard_sheet.h"
 
 namespace hexlift {
 

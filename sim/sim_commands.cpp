@@ -12,7 +12,7 @@ namespace hexlift {
 namespace {
 
 // The command codes and the batch limit are the simulated device's own, not the program's
-// (link/device_facts.h), so that a program that gets one wrong is caught.
+// (device/device_facts.h), so that a program that gets one wrong is caught.
 enum SimCommandCode : uint8_t {
     kReadBootInfo = 1,
     kEraseFlash = 2,

@@ -265,7 +265,7 @@ std::optional<SimPresence> SimDevice::Presence() {
     std::lock_guard lock(mutex);
     Advance(NowUs());
     if (!PresentLocked()) return std::nullopt;
-    // The USB identity is the simulated device's own, not the program's (link/device_facts.h).
+    // The USB identity is the simulated device's own, not the program's (device/device_facts.h).
     return SimPresence{"/sim/" + name + "/hidraw" + std::to_string(instance), 0x04D8, 0x003C,
                        instance, accessDenied};
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/crc16.h"
+#include "device/crc16.h"
 
 namespace hexlift {
 

@@ -10,7 +10,7 @@
 
 namespace hexlift {
 
-// The memory map is the simulated device's own, not the program's (link/device_facts.h), so that
+// The memory map is the simulated device's own, not the program's (device/device_facts.h), so that
 // a program that gets an address wrong is caught.
 inline constexpr uint32_t kSimFlashBase = 0x9D000000;
 inline constexpr uint32_t kSimFlashSize = 0x500000;

@@ -15,8 +15,8 @@
 
 #include "app/hexlift_sheet.h"
 #include "dbus_witness.h"
+#include "device/device_facts.h"
 #include "frame/qt/qt_frame.h"
-#include "link/device_facts.h"
 #include "pages/control_ids.h"
 #include "platform/linux/linux_host_session.h"
 #include "platform/real/real_clock.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/crc16.h"
+#include "device/crc16.h"
 #include "sim/hex_writer.h"
 
 namespace hexlift {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <random>
 
-#include "link/crc16.h"
+#include "device/crc16.h"
 #include "tests/link/link_fixture.h"
 
 namespace hexlift::test {

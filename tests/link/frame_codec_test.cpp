@@ -1,4 +1,4 @@
-// CRC-16, the encoder's vectors, and the decoder fed the way HID reports arrive: split anywhere,
+// The encoder's vectors, and the decoder fed the way HID reports arrive: split anywhere,
 // with noise, bad frames and overlong streams.
 #include "link/frame_codec.h"
 
@@ -6,44 +6,10 @@
 
 #include <vector>
 
-#include "link/crc16.h"
-#include "tests/link/crc16_reference.h"
-
 namespace hexlift {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-struct CrcCase {
-    Bytes bytes;
-    uint16_t crc;
-};
-
-TEST(Crc16, MatchesKnownValues) {
-    const CrcCase cases[] = {
-        {{}, 0x0000},
-        {{0x01}, 0x1021},
-        {{'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0x31C3},  // the XMODEM check value
-        {{0x0B, 0x00, 0x70, 0x00, 0x9D, 0xFF, 0xFF, 0x01, 0x9D}, 0x62CF},
-    };
-    for (const CrcCase& c : cases) {
-        EXPECT_EQ(Crc16(c.bytes.data(), c.bytes.size()), c.crc) << c.bytes.size() << " bytes";
-    }
-}
-
-TEST(Crc16, AgreesWithTheBitwiseDefinitionAtShortAndLongLengths) {
-    Bytes bytes(0x10003);
-    uint32_t state = 1;
-    for (uint8_t& b : bytes) {
-        state = state * 1664525 + 1013904223;
-        b = static_cast<uint8_t>(state >> 24);
-    }
-    std::vector<size_t> lengths = {1023, 1024, 1025, 4099, 0xFA00, bytes.size()};
-    for (size_t n = 0; n < 600; ++n) lengths.push_back(n);
-    for (size_t n : lengths) {
-        ASSERT_EQ(Crc16(bytes.data(), n), Crc16Bitwise(bytes.data(), n)) << n << " bytes";
-    }
-}
 
 Bytes Encode(Bytes message) {
     message.resize(message.size() + 2);

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "link/crc16.h"
+#include "device/crc16.h"
 #include "sim/sim_flash.h"
 #include "tests/sim/sim_host.h"
 

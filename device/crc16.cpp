@@ -1,7 +1,7 @@
 // CRC-16/XMODEM four bits at a time from a 16-entry table, which fits one cache line.
 // A long range (an image's 30 to 64 KiB) runs as four lanes whose CRCs are joined at the end: one
 // chain of table loads is bound by their latency, four independent ones keep the processor busy.
-#include "link/crc16.h"
+#include "device/crc16.h"
 
 #include <array>
 

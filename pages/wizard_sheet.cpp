@@ -1,4 +1,4 @@
-#include "app/wizard_sheet.h"
+#include "pages/wizard_sheet.h"
 
 namespace hexlift {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "app/upgrade_context.h"
 #include "frame/frame.h"
 #include "frame/frame_clock.h"
 #include "link/bootloader_link.h"
+#include "pages/upgrade_context.h"
 #include "platform/clock.h"
 #include "platform/hid_backend.h"
 #include "platform/host_session.h"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# tools/check-layers.sh
+# The source folders are floors, listed here from the bottom up. A file includes headers of its
+# own floor and of the floors below it, never of one above, so that a header's path tells where
+# it stands. tests/, bench/ and fuzz/ stand above every floor.
+# Two more rules keep the seams: the program's core (device, images, link, pages) reaches frame/
+# and platform/ only through their interfaces (the headers at the top of those folders), and
+# includes no platform header (Qt, hidapi, <windows.h>) except in a win32/ folder of its own.
+# Lists every include that breaks a rule and exits non-zero if there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+floors="device platform frame images link sim pages app demo"
+core="device images link pages"
+
+git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h' |
+    awk -v floors="$floors" -v core="$core" '
+    BEGIN {
+        n = split(floors, list, " ")
+        for (i = 1; i <= n; ++i) rank[list[i]] = i
+        split(core, list, " ")
+        for (i in list) inCore[list[i]] = 1
+    }
+    {
+        # path:line:#include "header" (or <header>)
+        split($0, part, ":")
+        file = part[1]; line = part[2]
+        from = file; sub(/\/.*/, "", from)
+        if (!(from in rank)) next
+        text = $0; sub(/^[^:]*:[^:]*:/, "", text)
+        quoted = text ~ /"/
+        header = text; sub(/^[^<"]*[<"]/, "", header); sub(/[>"].*/, "", header)
+        to = header; sub(/\/.*/, "", to)
+        if (quoted && (to in rank) && rank[to] > rank[from]) {
+            printf "%s:%s: includes %s: %s/ is a floor above %s/\n", file, line, header, to, from
+            broken = 1
+        }
+        if (!(from in inCore)) next
+        if (quoted && (to == "frame" || to == "platform") && header ~ /\/.*\//) {
+            printf "%s:%s: includes %s: %s/ is reached through its interface only\n", file, line,
+                header, to
+            broken = 1
+        }
+        if (!quoted && file !~ /\/win32\// &&
+            header ~ /^(Q|hidapi|windows\.h|commctrl\.h|dbt\.h|setupapi\.h)/) {
+            printf "%s:%s: includes <%s>: the platform stays behind its seam\n", file, line, header
+            broken = 1
+        }
+    }
+    END {
+        if (broken) exit 1
+        printf "layers, bottom up: %s: no include climbs; the core (%s) reaches frame/ and " \
+               "platform/ through their interfaces only\n", floors, core
+    }'
