@@ -11,9 +11,9 @@
 #include <mutex>
 
 #include "link/bootloader_link.h"
+#include "link/message_frame.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
-#include "sim/message_frame.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 

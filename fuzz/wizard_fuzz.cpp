@@ -16,7 +16,7 @@
 
 #include "link/bootloader_link.h"
 #include "link/frame_codec.h"
-#include "sim/message_frame.h"
+#include "link/message_frame.h"
 #include "tests/campaign/run_driver.h"
 
 namespace hexlift {

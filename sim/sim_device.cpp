@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "images/hex_image.h"
-#include "sim/message_frame.h"
+#include "link/message_frame.h"
 
 namespace hexlift {
 

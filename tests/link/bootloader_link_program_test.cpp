@@ -231,11 +231,8 @@ TEST_F(ProgramTest, LongRecordsAreCutIntoBatchesThatFitTheFrameBuffer) {
                                                          [](const Bytes& r) { return r[3] == 0; }));
             sent.insert(sent.end(), batch.begin(), batch.end());
             // The escaped frame fits the 1000-byte buffer (the encoder refuses one that does not).
-            uint8_t frame[kFrameBufferSize];
-            uint16_t length = 0;
-            message.resize(message.size() + 2);
-            EncodeFrame(message.data(), message.size() - 2, frame, length);
-            EXPECT_GT(length, 0u);
+            EXPECT_FALSE(
+                MessageFrame(message.front(), Bytes(message.begin() + 1, message.end())).empty());
         }
         EXPECT_EQ(mostData, c.dataPerBatch);
         EXPECT_EQ(sent, records);

@@ -16,6 +16,7 @@
 #include "link/bootloader_link.h"
 #include "link/frame_codec.h"
 #include "link/hid_device.h"
+#include "link/message_frame.h"
 #include "platform/clock.h"
 #include "platform/hid_backend.h"
 
@@ -79,24 +80,20 @@ class FakeHid final : public HidBackend {
     }
 
     // A device that answers each program batch at once and keeps no record of what it was sent,
-    // so that a long transfer costs the test nothing per frame.
+    // so that a long transfer costs the test nothing per frame: its reply is framed once, and the
+    // worker's allocations are the link's alone.
     void AnswerProgramBatches() {
         recordSent = false;
-        respond = [this](const uint8_t* message, size_t) {
-            if (message[0] == CmdProgramFlash) Reply(CmdProgramFlash);
+        const std::vector<uint8_t> reply = MessageFrame(CmdProgramFlash, {});
+        respond = [this, reply](const uint8_t* message, size_t) {
+            if (message[0] == CmdProgramFlash) QueueBytes(reply.data(), reply.size());
         };
     }
 
     // Queues the frame of code + payload, as the device would send it (64-byte reports, padded).
     void Reply(uint8_t code, std::initializer_list<uint8_t> payload = {}) {
-        uint8_t message[kFrameBufferSize];
-        message[0] = code;
-        size_t n = 1;
-        for (uint8_t b : payload) message[n++] = b;
-        uint8_t frame[kFrameBufferSize];
-        uint16_t length = 0;
-        EncodeFrame(message, n, frame, length);
-        QueueBytes(frame, length);
+        const std::vector<uint8_t> frame = MessageFrame(code, payload);
+        QueueBytes(frame.data(), frame.size());
     }
     // Queues raw bytes as input reports (64 each, the last padded with 0xFF).
     void QueueBytes(const uint8_t* bytes, size_t count) {

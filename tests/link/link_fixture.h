@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/bootloader_link.h"
+#include "link/message_frame.h"
 #include "platform/sim/sim_scheduler.h"
 #include "sim/hex_writer.h"
 #include "tests/link/fake_hid.h"
@@ -79,13 +80,8 @@ class LinkTest : public ::testing::Test {
         };
     }
     void QueueReply(uint8_t code, const std::vector<uint8_t>& payload) {
-        uint8_t message[kFrameBufferSize];
-        message[0] = code;
-        std::copy(payload.begin(), payload.end(), message + 1);
-        uint8_t frame[kFrameBufferSize * 2 + 8];
-        uint16_t length = 0;
-        EncodeFrame(message, payload.size() + 1, frame, length);
-        device.QueueBytes(frame, length);
+        const std::vector<uint8_t> frame = MessageFrame(code, payload);
+        device.QueueBytes(frame.data(), frame.size());
     }
     std::vector<uint8_t> SentCodes() {
         std::vector<uint8_t> codes;

@@ -85,16 +85,12 @@ TEST(SimFaults, UsbPacingAndFlashTimesDecideWhenTheReplyIsReadable) {
     EXPECT_EQ(host.device.BusyTime().workUs, 18500u);
 
     // A batch arrives one millisecond per report after it was begun.
-    Bytes batch = Message(3, std::vector<Bytes>(11, HexRecordBytes(0x04, 0, {0x1D, 0x00})));
-    const size_t messageBytes = batch.size();
-    batch.resize(messageBytes + 2);
-    uint8_t frame[kFrameBufferSize];
-    uint16_t length = 0;
-    EncodeFrame(batch.data(), messageBytes, frame, length);
+    const Bytes frame =
+        Framed(Message(3, std::vector<Bytes>(11, HexRecordBytes(0x04, 0, {0x1D, 0x00}))));
     const uint64_t sent = host.scheduler.Now();
-    host.WriteReports(frame, length);
-    EXPECT_EQ(host.device.Commands().back().time, sent + (length + 63) / 64);
-    EXPECT_GE(length, 65);
+    host.WriteReports(frame.data(), static_cast<int>(frame.size()));
+    EXPECT_EQ(host.device.Commands().back().time, sent + (frame.size() + 63) / 64);
+    EXPECT_GE(frame.size(), 65u);
     EXPECT_EQ(host.device.Commands().front().time, 1u);
 }
 

@@ -10,6 +10,7 @@
 #include "images/hex_image.h"
 #include "link/frame_codec.h"
 #include "link/hid_device.h"
+#include "link/message_frame.h"
 #include "platform/sim/sim_scheduler.h"
 #include "sim/hex_writer.h"
 #include "sim/sim_device.h"
@@ -34,6 +35,11 @@ inline Bytes Text(const std::string& text) {
 inline Bytes Le32(uint32_t value) {
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+
+// A message (its code, then its payload) as it crosses the cable.
+inline Bytes Framed(const Bytes& message) {
+    return MessageFrame(message.front(), Bytes(message.begin() + 1, message.end()));
 }
 
 inline Bytes Message(uint8_t code, const std::vector<Bytes>& parts = {}) {
@@ -85,13 +91,9 @@ struct SimHost {
         return hid.OpenDevice([this](const std::string& path) { removals.push_back(path); });
     }
 
-    void Send(Bytes message) {
-        size_t n = message.size();
-        message.resize(n + 2);
-        uint8_t frame[kFrameBufferSize];
-        uint16_t length = 0;
-        EncodeFrame(message.data(), n, frame, length);
-        WriteReports(frame, length);
+    void Send(const Bytes& message) {
+        const Bytes frame = Framed(message);
+        WriteReports(frame.data(), static_cast<int>(frame.size()));
     }
 
     // The open interface's reports, as the worker makes them; nothing, at once, when none is open.

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "link/frame_codec.h"
 #include "link/hid_device.h"
+#include "link/message_frame.h"
 #include "platform/real/real_clock.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
@@ -34,14 +36,12 @@ TEST(SimRealTime, RepliesWakeTheReaderAndAnUnplugFromAnotherThreadEndsTheExchang
     std::atomic<int> replies{0};
     std::atomic<int64_t> quickestUs{INT64_MAX};
     std::thread worker([&] {
-        uint8_t message[3] = {1};
-        uint8_t frame[kFrameBufferSize];
-        uint16_t length = 0;
-        EncodeFrame(message, 1, frame, length);
+        const std::vector<uint8_t> frame = MessageFrame(1, {});
+        const int length = static_cast<int>(frame.size());
         FrameDecoder decoder;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         auto sent = std::chrono::steady_clock::now();
-        port->WriteReports(frame, length);
+        port->WriteReports(frame.data(), length);
         while (removals == 0 && std::chrono::steady_clock::now() < until) {
             uint8_t chunk[64];
             decoder.DecodeBytes(chunk, port->ReadReport(chunk));
@@ -52,7 +52,7 @@ TEST(SimRealTime, RepliesWakeTheReaderAndAnUnplugFromAnotherThreadEndsTheExchang
             ++replies;
             decoder.rxComplete = 0;
             sent = std::chrono::steady_clock::now();
-            port->WriteReports(frame, length);
+            port->WriteReports(frame.data(), length);
         }
     });
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(4);

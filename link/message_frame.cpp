@@ -1,4 +1,4 @@
-#include "sim/message_frame.h"
+#include "link/message_frame.h"
 
 #include <algorithm>
 
