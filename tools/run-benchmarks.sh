@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # tools/run-benchmarks.sh BUILD_DIR
 # Runs every benchmark program in BUILD_DIR/bench (*_bench), then prints the figures that have a
-# goal beside it. A new program needs no change here; a new goal is one line in GOALS.
+# goal beside it, then the wizard's own start-up time and idle CPU (measure-startup-idle.sh). A new
+# program needs no change here; a new goal is one line in GOALS.
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 build=${1:-build}
 bench_dir="$build/bench"
 results=$(mktemp -d)
@@ -54,3 +56,7 @@ cat "$results"/*.csv | awk -F, -v goals="$GOALS" '
         }
         exit failed != 0
     }'
+
+echo
+echo "== The wizard: start-up and idle"
+"$here/measure-startup-idle.sh" "$build"
