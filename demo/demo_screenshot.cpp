@@ -2,8 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
-#include <functional>
 
+#include "frame/qt/qt_user.h"
 #include "frame/qt/screenshot.h"
 #include "pages/control_ids.h"
 
@@ -11,17 +11,8 @@ namespace hexlift {
 
 namespace {
 
-constexpr uint32_t kSliceMs = 20;
 constexpr int kGap = 16;
 const QColor kDesktop(0x3A, 0x6E, 0xA5);
-
-bool RunUntil(QtFrame& frame, const std::function<bool()>& done, uint32_t maxMs) {
-    for (uint32_t waited = 0; !done(); waited += kSliceMs) {
-        if (waited >= maxMs) return false;
-        frame.ProcessEvents(kSliceMs);
-    }
-    return true;
-}
 
 QImage SideBySide(const QImage& left, const QImage& right) {
     QImage image(kGap * 3 + left.width() + right.width(),
@@ -37,27 +28,26 @@ QImage SideBySide(const QImage& left, const QImage& right) {
 
 bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel,
                         const std::string& path, DemoMoment moment) {
-    frame.ProcessEvents(150);
-    frame.PressNext();
-    frame.ProcessEvents(150);
-    frame.ClickControl(ids::information::kConfirmCheck);
-    frame.ProcessEvents(150);
-    frame.PressNext();
-    frame.ProcessEvents(150);
+    QtUser user(frame);
+    user.Wait(150);
+    user.PressNext();
+    user.Wait(150);
+    user.ClickControl(ids::information::kConfirmCheck);
+    user.Wait(150);
+    user.PressNext();
+    user.Wait(150);
     CProgramming& programming = sheet.programmingPage;
     bool there =
-        RunUntil(
-            frame,
-            [&] { return sheet.connectPage.connectState == 1 && frame.Buttons().nextEnabled; },
+        user.WaitUntil(
+            [&] { return sheet.connectPage.connectState == 1 && user.Buttons().nextEnabled; },
             15000) &&
-        frame.PressNext() &&
-        RunUntil(
-            frame,
+        user.PressNext() &&
+        user.WaitUntil(
             [&] {
                 if (moment == DemoMoment::End)
                     return (programming.state == ProgrammingStep::Done ||
                             programming.state == ProgrammingStep::Failed) &&
-                           frame.Buttons().nextEnabled;
+                           user.Buttons().nextEnabled;
                 int32_t done = 0, total = 0;
                 sheet.link.GetProgress(done, total);
                 return programming.phase == ImageSlot::Bootloader &&
@@ -67,7 +57,7 @@ bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel
             moment == DemoMoment::End ? 180000 : 40000);
     if (!there) return false;
     if (moment == DemoMoment::End && programming.state != ProgrammingStep::Done) return false;
-    frame.ProcessEvents(400);  // a progress tick
+    user.Wait(400);  // a progress tick
     panel.Refresh();
     return SideBySide(WindowWithTitleBar(*frame.Window()), WindowWithTitleBar(panel))
         .save(QString::fromStdString(path), "PNG");

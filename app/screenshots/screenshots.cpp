@@ -18,6 +18,7 @@
 #include "app/hexlift_sheet.h"
 #include "app/standin_guard.h"
 #include "frame/qt/qt_frame.h"
+#include "frame/qt/qt_user.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
@@ -42,12 +43,12 @@ struct Session {
     }
 
     // Lets posted events, button requests and repaints happen.
-    void Settle(uint32_t ms = 150) { frame.ProcessEvents(ms); }
+    void Settle(uint32_t ms = 150) { user.Wait(ms); }
     // Runs the wizard until done() holds; false after maxMs.
     bool RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
         for (uint32_t waited = 0; !done(); waited += kSliceMs) {
             if (waited >= maxMs) return false;
-            frame.ProcessEvents(kSliceMs);
+            user.Wait(kSliceMs);
         }
         return true;
     }
@@ -55,11 +56,11 @@ struct Session {
         Settle();
         std::string path = folder + "/" + name + suffix + ".png";
         bool fits = true;
-        for (const std::string& outside : frame.TextsOutsideTheirBoxes()) {
+        for (const std::string& outside : user.TextsOutsideTheirBoxes()) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), outside.c_str());
             fits = false;
         }
-        return frame.SaveScreenshot(path) && fits;
+        return user.SaveScreenshot(path) && fits;
     }
 
     // Welcome, information (box ticked), connect page.
@@ -68,7 +69,7 @@ struct Session {
     bool Connected() {
         ToConnectPage();
         return RunUntil(
-            [this] { return sheet.connectPage.connectState == 1 && frame.Buttons().nextEnabled; },
+            [this] { return sheet.connectPage.connectState == 1 && user.Buttons().nextEnabled; },
             15000);
     }
     // Program commands the device has received so far.
@@ -83,6 +84,7 @@ struct Session {
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     RecordingHostSession host;
     QtFrame frame;
+    QtUser user{frame};
     std::shared_ptr<StandinGuard> guard;
     CHexliftSheet sheet{{guard, clock, runner, frame, host}};
 };
@@ -93,11 +95,11 @@ constexpr int kExpertSpotY = 255;
 void Session::ToConnectPage() {
     frame.Start();
     Settle();
-    frame.PressNext();
+    user.PressNext();
     Settle();
-    frame.ClickControl(ids::information::kConfirmCheck);
+    user.ClickControl(ids::information::kConfirmCheck);
     Settle();
-    frame.PressNext();
+    user.PressNext();
     Settle();
 }
 
@@ -115,16 +117,16 @@ bool Welcome(Session& s) {
 
 bool WelcomeExpert(Session& s) {
     s.frame.Start();
-    s.frame.ClickAt(kExpertSpotX, kExpertSpotY, true);
+    s.user.ClickAt(kExpertSpotX, kExpertSpotY, true);
     return s.Save("welcome-expert");
 }
 
 bool Information(Session& s) {
     s.frame.Start();
     s.Settle();
-    s.frame.PressNext();
+    s.user.PressNext();
     s.Settle();
-    s.frame.ClickControl(ids::information::kConfirmCheck);
+    s.user.ClickControl(ids::information::kConfirmCheck);
     return s.Save("information");
 }
 
@@ -144,7 +146,7 @@ bool Connect(Session& s) {
 // back one reply there, so that the bar shows where the run stands.
 bool Programming(Session& s) {
     PrepareDevice(s.device, StartingState::OldBootloader);
-    if (!s.Connected() || !s.frame.PressNext()) return false;
+    if (!s.Connected() || !s.user.PressNext()) return false;
     CProgramming& page = s.sheet.programmingPage;
     if (!s.RunUntil([&] { return page.phase == ImageSlot::Bootloader; }, 30000)) return false;
     const int half = int(s.sheet.link.BootloaderImage().lineCount / 22);
@@ -166,7 +168,7 @@ bool Programming(Session& s) {
 // batch and its second attempt go unanswered, and the program step fails.
 bool ProgrammingFailed(Session& s) {
     PrepareDevice(s.device, StartingState::OlderFirmware);
-    if (!s.Connected() || !s.frame.PressNext()) return false;
+    if (!s.Connected() || !s.user.PressNext()) return false;
     const int third = int(s.sheet.link.FirmwareImage().lineCount / 33);
     for (int attempt = 0; attempt < 2; ++attempt)
         s.device.AddFault({FaultKind::DropReply, CmdProgramFlash, third + attempt});

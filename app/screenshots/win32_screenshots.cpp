@@ -4,9 +4,11 @@
 // and saves the window, title bar included, at the moments worth showing. It fails when a text
 // there is cut off by its box or a font is not drawn as asked, and when the welcome page's expert
 // spot is not on the picture's SHIFT key.
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "app/hexlift_sheet.h"
 #include "app/standin_guard.h"
@@ -49,25 +51,21 @@ struct Session {
         }
         return saved;
     }
-    void Sleep(uint32_t ms) {
-        Win32User::WaitUntil([] { return false; }, ms);
-    }
+    void Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     bool Next(Win32User& me) {
-        return Win32User::WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs) &&
-               me.PressNext();
+        return me.WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs) && me.PressNext();
     }
     // Welcome, information (box ticked, saved when asked), connect page.
     bool ToConnectPage(Win32User& me, bool save) {
         if (!Next(me) ||
-            !Win32User::WaitUntil([&] { return me.Text(ids::information::kConfirmCheck) != ""; },
-                                  kPageMs))
+            !me.WaitUntil([&] { return me.Text(ids::information::kConfirmCheck) != ""; }, kPageMs))
             return false;
         if (!me.ClickControl(ids::information::kConfirmCheck)) return false;
         if (save) Save(me, "information");
         return Next(me);
     }
     bool Connected(Win32User& me) {
-        return Win32User::WaitUntil(
+        return me.WaitUntil(
             [&] {
                 return me.Text(ids::connect::kStatusLabel) ==
                            "Perfect! Your R-482-6 is now successfully connected." &&
@@ -105,8 +103,8 @@ struct Session {
 };
 
 bool WaitForStatus(Win32User& me, const std::string& prefix, uint32_t ms) {
-    return Win32User::WaitUntil(
-        [&] { return me.Text(ids::programming::kStatus).rfind(prefix, 0) == 0; }, ms);
+    return me.WaitUntil([&] { return me.Text(ids::programming::kStatus).rfind(prefix, 0) == 0; },
+                        ms);
 }
 
 // The expert spot, in the page window's pixels at this scale, lies on the SHIFT key of the
@@ -132,11 +130,11 @@ bool SpotOnShiftKey(Win32User& me) {
 // A full upgrade from the welcome page to the finish page, the device plugged in late and
 // held back halfway through the bootloader's records so that the bar shows where the run stands.
 bool FullUpgrade(Session& s, Win32User& me) {
-    if (!Win32User::WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs)) return false;
+    if (!me.WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs)) return false;
     s.Save(me, "welcome");
     s.failures += SpotOnShiftKey(me) ? 0 : 1;
     me.ClickAt(418, 255, true);
-    if (!Win32User::WaitUntil(
+    if (!me.WaitUntil(
             [&] { return me.Text(ids::welcome::kVersionLine).find("EXPERT") != std::string::npos; },
             kPageMs))
         return false;
@@ -152,7 +150,7 @@ bool FullUpgrade(Session& s, Win32User& me) {
         return false;
     const int half = int(s.sheet.link.BootloaderImage().lineCount / 22);
     s.device.AddFault({FaultKind::DelayReply, CmdProgramFlash, s.ProgramBatches() + half, 2000});
-    if (!Win32User::WaitUntil([&] { return s.ProgramBatches() >= half; }, 30000)) return false;
+    if (!me.WaitUntil([&] { return s.ProgramBatches() >= half; }, 30000)) return false;
     s.Sleep(700);  // two progress ticks
     s.Save(me, "programming");
     if (!WaitForStatus(me, "3 of 3 (Firmware): Done", 90000) || !s.Next(me)) return false;

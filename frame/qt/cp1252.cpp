@@ -1,5 +1,8 @@
 #include "frame/qt/cp1252.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace hexlift {
 
 namespace {
@@ -24,6 +27,20 @@ QString FromCp1252(std::string_view bytes) {
             QChar(byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : char16_t(byte)));
     }
     return text;
+}
+
+std::string ToCp1252(const QString& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        const char16_t* high =
+            std::find(std::begin(kHighControls), std::end(kHighControls), c.unicode());
+        if (high != std::end(kHighControls))
+            bytes.push_back(static_cast<char>(0x80 + (high - kHighControls)));
+        else
+            bytes.push_back(c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : '?');
+    }
+    return bytes;
 }
 
 }  // namespace hexlift

@@ -3,10 +3,14 @@
 // screen wants Unicode. This is the one place that converts, so a device text with bytes from 0x80
 // up shows as the characters that code page means, never as broken UTF-8.
 #include <QString>
+#include <string>
 #include <string_view>
 
 namespace hexlift {
 
 QString FromCp1252(std::string_view bytes);
+// Back to the program's bytes, for reading what the screen shows; a character the code page
+// lacks becomes '?'.
+std::string ToCp1252(const QString& text);
 
 }  // namespace hexlift

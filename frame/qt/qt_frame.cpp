@@ -5,10 +5,7 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPalette>
-#include <QPointer>
-#include <QTimer>
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -21,8 +18,6 @@
 #include "frame/qt/controls.h"
 #include "frame/qt/cp1252.h"
 #include "frame/qt/page_window.h"
-#include "frame/qt/screenshot.h"
-#include "frame/qt/text_fit.h"
 #include "frame/qt/wizard_dialog.h"
 
 namespace hexlift {
@@ -277,58 +272,6 @@ void QtFrame::Start() {
 
 void QtFrame::Activate(WizardPage& page) {
     impl->Activate(page);
-}
-
-bool QtFrame::PressNext() {
-    QPushButton* next = impl->dialog->next;
-    if (!impl->running || next->isHidden() || !next->isEnabled()) return false;
-    next->click();
-    return true;
-}
-
-bool QtFrame::ClickControl(int controlId) {
-    if (!impl->running || !impl->current) return false;
-    auto* button =
-        qobject_cast<QAbstractButton*>(impl->windows.at(impl->current)->ControlWidget(controlId));
-    if (!button || !button->isVisible() || !button->isEnabled()) return false;
-    button->click();
-    return true;
-}
-
-void QtFrame::ClickAt(int x, int y, bool shift) {
-    if (!impl->running || !impl->current) return;
-    QWidget* surface = impl->windows.at(impl->current)->Widget();
-    QWidget* target = surface->childAt(x, y);
-    if (!target) target = surface;
-    QPointF local = target->mapFrom(surface, QPoint(x, y));
-    QPointF global = target->mapToGlobal(local);
-    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
-    QPointer<QWidget> guard(target);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      modifiers);
-    QApplication::sendEvent(target, &press);
-    if (!guard) return;
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        modifiers);
-    QApplication::sendEvent(target, &release);
-}
-
-void QtFrame::ProcessEvents(uint32_t ms) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-WizardButtonState QtFrame::Buttons() const {
-    return impl->dialog->Buttons();
-}
-
-bool QtFrame::SaveScreenshot(const std::string& path) {
-    return WindowWithTitleBar(*impl->dialog).save(QString::fromStdString(path), "PNG");
-}
-
-std::vector<std::string> QtFrame::TextsOutsideTheirBoxes() const {
-    return hexlift::TextsOutsideTheirBoxes(*impl->dialog);
 }
 
 QWidget* QtFrame::Window() const {

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "frame/button_state.h"
 #include "frame/frame.h"
 
 class QWidget;
@@ -39,21 +37,11 @@ class QtFrame final : public WizardFrame {
     // Cancel ends it. Every page window is gone by then.
     void RunModal();
 
-    // Without a modal run, for the screenshot tool and the offscreen tests: the wizard shown and
-    // driven from outside, its events run by ProcessEvents.
+    // Without a modal run, for the demo's unattended run and the tests (QtUser drives it): the
+    // wizard shown with its first page, its events run by whoever waits on this thread.
     void Start();
+    // Shows any page as Next would show it: a short cut to a later page.
     void Activate(WizardPage& page);
-    bool PressNext();
-    // Clicks a check box of the page on display.
-    bool ClickControl(int controlId);
-    // A left click at a page pixel of the page on display, with or without Shift held.
-    void ClickAt(int x, int y, bool shift);
-    void ProcessEvents(uint32_t ms);
-    WizardButtonState Buttons() const;
-    // The window as a PNG, with a title bar drawn on (offscreen windows have no frame).
-    bool SaveScreenshot(const std::string& path);
-    // The visible controls whose text does not fit their box at the scale shown, one line each.
-    std::vector<std::string> TextsOutsideTheirBoxes() const;
     QWidget* Window() const;
     // The wizard's window is the active one: the user works in it now.
     bool InFront() const;

@@ -19,8 +19,18 @@ namespace {
 
 constexpr uint32_t kSettleMs = 60;  // for the input to reach the window and be handled
 
+// Polls fn every few milliseconds; false when it has not held within ms.
+bool PollUntil(const std::function<bool()>& fn, uint32_t ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!fn()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 void WaitUntilCursorAt(POINT at) {
-    Win32User::WaitUntil(
+    PollUntil(
         [at] {
             POINT now;
             return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
@@ -121,7 +131,7 @@ bool XKeys(const std::string& xdotoolArgs) {
                         &startup, &process))
         return false;
     std::string seen = "Z:" + mark;  // the host's root as Wine shows it
-    bool done = Win32User::WaitUntil(
+    bool done = PollUntil(
         [&] { return GetFileAttributesA(seen.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
     DeleteFileA(seen.c_str());
     return done;
@@ -148,7 +158,7 @@ std::string XKeyName(uint16_t virtualKey) {
 bool ClickWindow(const std::function<HWND()>& find) {
     constexpr uint32_t kReadyMs = 10000;
     HWND window = nullptr;
-    if (!Win32User::WaitUntil(
+    if (!PollUntil(
             [&] {
                 window = find();
                 return window && IsWindowVisible(window) && IsWindowEnabled(window);
@@ -191,6 +201,35 @@ std::vector<uint32_t> CaptureScreen(const RECT& rect) {
     return pixels;
 }
 
+bool WaitForQuestion(ShownQuestion& shown, uint32_t ms) {
+    HWND box = nullptr;
+    if (!PollUntil([&] { return (box = OwnDialog(L"Exit")) != nullptr; }, ms)) return false;
+    shown = {};
+    shown.caption = WindowText(box);
+    shown.yesAndNo = GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO) && !GetDlgItem(box, IDOK);
+    HICON question = LoadIconW(nullptr, IDI_QUESTION);
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (std::wstring(className) != L"Static") continue;
+        if (GetWindowLongW(child, GWL_STYLE) & SS_ICON)
+            shown.questionIcon |=
+                reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == question;
+        else if (std::string text = WindowText(child); !text.empty())
+            shown.text = text;
+    }
+    return true;
+}
+
+bool CloseQuestion(bool yes) {
+    // The user goes on once the box has gone: while it closes, its window is still listed among
+    // the process's dialogs, without a title.
+    constexpr uint32_t kGoneMs = 10000;
+    HWND box = OwnDialog(L"Exit");
+    return box && ClickWindow([box, yes] { return GetDlgItem(box, yes ? IDYES : IDNO); }) &&
+           PollUntil([box] { return !IsWindow(box); }, kGoneMs);
+}
+
 }  // namespace
 
 void Win32User::RunModal(Win32Frame& frame, const std::function<void(Win32User& user)>& act) {
@@ -205,12 +244,7 @@ void Win32User::RunModal(Win32Frame& frame, const std::function<void(Win32User& 
 }
 
 bool Win32User::WaitUntil(const std::function<bool()>& fn, uint32_t ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!fn()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return PollUntil(fn, ms);
 }
 
 bool Win32User::WaitForWizard(uint32_t ms) {
@@ -346,39 +380,17 @@ bool Win32User::PressCancel() {
     return ClickWindow([] { return GetDlgItem(Sheet(), IDCANCEL); });
 }
 
-void Win32User::PressKey(uint16_t virtualKey, bool alt) {
+bool Win32User::PressKey(uint16_t virtualKey, bool alt) {
     std::string name = XKeyName(virtualKey);
-    if (!name.empty()) XKeys("key " + std::string(alt ? "alt+" : "") + name);
+    bool pressed = !name.empty() && XKeys("key " + std::string(alt ? "alt+" : "") + name);
     std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+    return pressed;
 }
 
-bool Win32User::WaitForQuestion(ShownQuestion& shown, uint32_t ms) {
-    HWND box = nullptr;
-    if (!WaitUntil([&] { return (box = OwnDialog(L"Exit")) != nullptr; }, ms)) return false;
-    shown = {};
-    shown.caption = WindowText(box);
-    shown.yesAndNo = GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO) && !GetDlgItem(box, IDOK);
-    HICON question = LoadIconW(nullptr, IDI_QUESTION);
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[16] = {};
-        GetClassNameW(child, className, 16);
-        if (std::wstring(className) != L"Static") continue;
-        if (GetWindowLongW(child, GWL_STYLE) & SS_ICON)
-            shown.questionIcon |=
-                reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == question;
-        else if (std::string text = WindowText(child); !text.empty())
-            shown.text = text;
-    }
-    return true;
-}
-
-bool Win32User::AnswerQuestion(bool yes) {
-    // The user goes on once the box has gone: while it closes, its window is still listed among
-    // the process's dialogs, without a title.
-    constexpr uint32_t kGoneMs = 10000;
-    HWND box = OwnDialog(L"Exit");
-    return box && ClickWindow([box, yes] { return GetDlgItem(box, yes ? IDYES : IDNO); }) &&
-           WaitUntil([box] { return !IsWindow(box); }, kGoneMs);
+bool Win32User::AnswerQuestion(const std::function<void()>& act, bool yes, ShownQuestion& shown,
+                               uint32_t ms) {
+    act();
+    return WaitForQuestion(shown, ms) && CloseQuestion(yes);
 }
 
 bool Win32User::SaveScreenshot(const std::string& path) {

@@ -11,36 +11,25 @@
 
 #include "frame/button_state.h"
 #include "frame/frame.h"
+#include "frame/frame_user.h"
 #include "frame/win32/win32_frame.h"
 
 namespace hexlift {
 
-// The exit question as it appeared on the screen.
-struct ShownQuestion {
-    std::string text;
-    std::string caption;
-    bool questionIcon = false;
-    bool yesAndNo = false;
-};
-
-class Win32User {
+class Win32User final : public FrameUser {
   public:
     // Runs the wizard modally on this thread while act() plays the user on a thread of its own,
     // once the wizard shows a page. What act() leaves open is closed, so that the run returns.
     static void RunModal(Win32Frame& frame, const std::function<void(Win32User& user)>& act);
-    // Polls fn every few milliseconds; false when it has not held within ms.
-    static bool WaitUntil(const std::function<bool()>& fn, uint32_t ms);
 
     // The wizard of this process, once it shows a page.
     bool WaitForWizard(uint32_t ms);
-    // The wizard's window is gone (Finish, or a confirmed Cancel).
-    bool WizardGone();
+    bool WizardGone() override;
 
-    // What the user sees; texts as code page 1252 bytes, as the program wrote them.
-    std::string Title();
-    std::string Text(int controlId);
-    bool Visible(int controlId);
-    WizardButtonState Buttons();
+    std::string Title() override;
+    std::string Text(int controlId) override;
+    bool Visible(int controlId) override;
+    WizardButtonState Buttons() override;
     // The control of the page on display that has the keyboard focus; 0 for none, or the id of a
     // wizard button (IDCANCEL, kNextButtonId, ...).
     int FocusedId();
@@ -55,19 +44,21 @@ class Win32User {
     // texts cut off by their boxes, fonts drawn other than asked; one line each.
     std::vector<std::string> LookFaults();
 
-    // The mouse: a left click at a pixel of the page's 96-DPI layout, with Shift held or not;
-    // a click on a control of the page, or on a wizard button.
-    void ClickAt(int x, int y, bool shift = false);
-    bool ClickControl(int controlId);
-    bool PressNext();
-    bool PressFinish();
-    bool PressCancel();
-    // The keyboard: a key (Return, Escape, Space, Tab, a letter or digit), with Alt held or not.
-    void PressKey(uint16_t virtualKey, bool alt = false);
+    // The mouse through the system's input, each click at its own position; the keyboard through
+    // the X server.
+    void ClickAt(int x, int y, bool shift = false) override;
+    bool ClickControl(int controlId) override;
+    bool PressNext() override;
+    bool PressFinish() override;
+    bool PressCancel() override;
+    bool PressKey(uint16_t virtualKey, bool alt = false) override;
+    // The user's thread goes on while the box is up: act, then the box once it shows, then one of
+    // its buttons; true once the box is gone.
+    bool AnswerQuestion(const std::function<void()>& act, bool yes, ShownQuestion& shown,
+                        uint32_t ms) override;
 
-    // The question box, once it shows; then one of its buttons, true once the box is gone.
-    bool WaitForQuestion(ShownQuestion& shown, uint32_t ms);
-    bool AnswerQuestion(bool yes);
+    // Polls fn every few milliseconds while the wizard runs on its own thread.
+    bool WaitUntil(const std::function<bool()>& fn, uint32_t ms) override;
 
     // The wizard's window as it is on the screen, title bar included, as a 24-bit BMP file.
     bool SaveScreenshot(const std::string& path);

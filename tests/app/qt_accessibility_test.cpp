@@ -70,8 +70,8 @@ class AccessibilityTest : public QtUpgradeTest {
         return {-1, -1};
     }
     bool Next() {
-        frame.ProcessEvents(50);
-        return frame.PressNext() && (frame.ProcessEvents(100), true);
+        user.Wait(50);
+        return user.PressNext() && (user.Wait(100), true);
     }
 };
 
@@ -109,12 +109,12 @@ TEST_F(AccessibilityTest, EveryPageOfAFirmwareUpgrade) {
                            "will be informed when the update is finished.\n\nTo exit the "
                            "bootloader mode after the upgrade simply power-off and "
                            "power-on your R-482-6."}}));
-    ASSERT_TRUE(frame.ClickControl(ids::information::kConfirmCheck));
+    ASSERT_TRUE(user.ClickControl(ids::information::kConfirmCheck));
 
     // Connect: the status line is one item whose name follows the status.
     device.Unplug();
     ASSERT_TRUE(Next());
-    frame.ProcessEvents(600);
+    user.Wait(600);
     QAccessibleInterface* status = QAccessible::queryAccessibleInterface(
         Control(ids::connect::kDialog, ids::connect::kStatusLabel));
     EXPECT_EQ(Name(status), "Connecting the R-482-6");
@@ -122,14 +122,14 @@ TEST_F(AccessibilityTest, EveryPageOfAFirmwareUpgrade) {
                 Contains(Node{QAccessible::StaticText, "Connecting the R-482-6"}));
     EXPECT_EQ(ProgressValue().second, 10);
     device.Plug();
-    ASSERT_TRUE(RunUntil([&] { return frame.Buttons().nextEnabled; }));
+    ASSERT_TRUE(RunUntil([&] { return user.Buttons().nextEnabled; }));
     const std::string connected = "Perfect! Your R-482-6 is now successfully connected.";
     EXPECT_EQ(Name(status), connected);
     EXPECT_THAT(Tree("R-482-6 Firmware Upgrader - Connect"),
                 Contains(Node{QAccessible::StaticText, connected}));
 
     ASSERT_TRUE(Next());
-    ASSERT_TRUE(RunUntil([&] { return frame.Buttons().nextEnabled; }));
+    ASSERT_TRUE(RunUntil([&] { return user.Buttons().nextEnabled; }));
     EXPECT_THAT(Tree("R-482-6 Firmware Upgrader - Programming"),
                 IsSupersetOf({Node{QAccessible::StaticText, "1 of 1 (Firmware): Done"},
                               Node{QAccessible::StaticText, "Verifying:"},

@@ -17,6 +17,7 @@
 #include "dbus_witness.h"
 #include "device/device_facts.h"
 #include "frame/qt/qt_frame.h"
+#include "frame/qt/qt_user.h"
 #include "pages/control_ids.h"
 #include "platform/linux/linux_host_session.h"
 #include "platform/real/real_clock.h"
@@ -85,7 +86,7 @@ class HostSessionTest : public testing::Test {
     bool RunUntil(const std::function<bool()>& done, uint32_t maxMs = 30000) {
         for (uint32_t waited = 0; !done(); waited += 20) {
             if (waited >= maxMs) return false;
-            frame.ProcessEvents(20);
+            user.Wait(20);
         }
         return true;
     }
@@ -94,15 +95,15 @@ class HostSessionTest : public testing::Test {
         frame.Start();
         frame.Window()->activateWindow();
         if (!QTest::qWaitForWindowActive(frame.Window())) return false;
-        frame.ProcessEvents(30);
-        frame.PressNext();
-        frame.ProcessEvents(30);
-        frame.ClickControl(ids::information::kConfirmCheck);
-        frame.ProcessEvents(30);
-        frame.PressNext();
-        frame.ProcessEvents(30);  // the connect page's own button request
+        user.Wait(30);
+        user.PressNext();
+        user.Wait(30);
+        user.ClickControl(ids::information::kConfirmCheck);
+        user.Wait(30);
+        user.PressNext();
+        user.Wait(30);  // the connect page's own button request
         return RunUntil(
-            [&] { return sheet->connectPage.connectState == 1 && frame.Buttons().nextEnabled; });
+            [&] { return sheet->connectPage.connectState == 1 && user.Buttons().nextEnabled; });
     }
     // The programming page's run has its verdict and Next leads on.
     bool RunEnded() {
@@ -110,7 +111,7 @@ class HostSessionTest : public testing::Test {
             [&] {
                 const ProgrammingStep state = sheet->programmingPage.state;
                 return (state == ProgrammingStep::Done || state == ProgrammingStep::Failed) &&
-                       frame.Buttons().nextEnabled;
+                       user.Buttons().nextEnabled;
             },
             60000);
     }
@@ -139,6 +140,7 @@ class HostSessionTest : public testing::Test {
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     std::shared_ptr<EraseWitness> witness = std::make_shared<EraseWitness>(hid);
     QtFrame frame;
+    QtUser user{frame};
     LinuxHostSession host{[this] { return frame.InFront(); }};
     LauncherListener launcher;
     std::unique_ptr<CHexliftSheet> sheet =
@@ -151,7 +153,7 @@ TEST_F(HostSessionTest, AWholeUpgradeHoldsOneLockFromTheFirstEraseToTheVerdict) 
     EXPECT_TRUE(ListInhibitors().empty()) << "held on the connect page";
     EXPECT_TRUE(launcher.updates.empty());
 
-    frame.PressNext();
+    user.PressNext();
     ASSERT_TRUE(RunEnded());
     ASSERT_TRUE(sheet->context.upgradeSucceeded);
     ExpectTheLockAtTheFirstErase();
@@ -173,7 +175,7 @@ TEST_F(HostSessionTest, AWholeUpgradeHoldsOneLockFromTheFirstEraseToTheVerdict) 
     }
     EXPECT_GT(between, 0);
 
-    frame.PressNext();  // the finish page
+    user.PressNext();  // the finish page
     EXPECT_TRUE(LauncherShows([](const LauncherUpdate& u) { return !u.progressVisible; }));
 }
 
@@ -181,7 +183,7 @@ TEST_F(HostSessionTest, AFailedRunGivesTheLockBackAndCallsTheUserWhenInTheBackgr
     Prepare(StartingState::OlderFirmware);
     device.AddFault({FaultKind::DropReply, CmdReadCrc, 0});  // the verification never answers
     ASSERT_TRUE(Connected());
-    frame.PressNext();
+    user.PressNext();
     ASSERT_TRUE(RunUntil([&] { return witness->EraseSeen(); }));
     // The user turns to another window while the run goes on.
     QWidget elsewhere;
@@ -203,7 +205,7 @@ TEST_F(HostSessionTest, AFailedRunGivesTheLockBackAndCallsTheUserWhenInTheBackgr
 TEST_F(HostSessionTest, CancelledMidRunTheLockGoesWithTheWizard) {
     Prepare(StartingState::OldBootloader);
     ASSERT_TRUE(Connected());
-    frame.PressNext();
+    user.PressNext();
     ASSERT_TRUE(RunUntil(
         [&] { return sheet->programmingPage.state == ProgrammingStep::Programming; }, 60000));
     EXPECT_EQ(ListInhibitors().size(), 1u);
@@ -217,8 +219,8 @@ TEST_F(HostSessionTest, CancelledMidRunTheLockGoesWithTheWizard) {
 TEST_F(HostSessionTest, NothingToDoTakesNoLock) {
     Prepare(StartingState::EverythingCurrent);
     ASSERT_TRUE(Connected());
-    frame.PressNext();  // straight to the finish page
-    frame.ProcessEvents(500);
+    user.PressNext();  // straight to the finish page
+    user.Wait(500);
     EXPECT_EQ(frame.Window()->windowTitle().toStdString(), "R-482-6 Firmware Upgrader - Finished");
     EXPECT_TRUE(ListInhibitors().empty());
     EXPECT_FALSE(witness->EraseSeen());

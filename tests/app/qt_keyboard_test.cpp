@@ -14,14 +14,14 @@ class KeyboardTest : public QtUpgradeTest {
   protected:
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(frame.Window()->windowHandle(), key, modifiers);
-        frame.ProcessEvents(30);
+        user.Wait(30);
     }
     // Alt+N, the mnemonic of "Next >" (which clicks it after a short animation); true when it
     // led to the page with this caption (whose activation may block for a while, reconnecting).
     bool NextByMnemonic(const std::string& caption, uint32_t maxMs = 5000) {
         Press(Qt::Key_N, Qt::AltModifier);
         if (!RunUntil([&] { return Title() == caption; }, maxMs)) return false;
-        frame.ProcessEvents(50);  // the new page's own button request
+        user.Wait(50);  // the new page's own button request
         return true;
     }
     QWidget* Focus() { return QApplication::focusWidget(); }
@@ -77,7 +77,7 @@ TEST_F(KeyboardTest, WholeUpgradeWithKeysOnly) {
     EXPECT_EQ(asked, "Do you really want to exit?");
     EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader - Information");
     Press(Qt::Key_Space);
-    EXPECT_TRUE(frame.Buttons().nextEnabled);
+    EXPECT_TRUE(user.Buttons().nextEnabled);
     EXPECT_EQ(Focus(), check);  // ticking does not take the focus away
     Press(Qt::Key_Tab);
     EXPECT_EQ(Focus(), Button("next"));
@@ -88,13 +88,13 @@ TEST_F(KeyboardTest, WholeUpgradeWithKeysOnly) {
     ASSERT_TRUE(NextByMnemonic("R-482-6 Firmware Upgrader - Connect"));
 
     // Connect: once the plan is shown, Next is enabled and takes the focus.
-    ASSERT_TRUE(RunUntil([&] { return frame.Buttons().nextEnabled; }));
+    ASSERT_TRUE(RunUntil([&] { return user.Buttons().nextEnabled; }));
     EXPECT_EQ(Focus(), Button("next"));
     ASSERT_TRUE(NextByMnemonic("R-482-6 Firmware Upgrader - Programming"));
 
     // Programming: Alt+N does nothing while the run goes on; at its end Next takes the focus.
     EXPECT_FALSE(NextByMnemonic("R-482-6 Firmware Upgrader - Finished", 500));
-    ASSERT_TRUE(RunUntil([&] { return frame.Buttons().nextEnabled; }, 60000));
+    ASSERT_TRUE(RunUntil([&] { return user.Buttons().nextEnabled; }, 60000));
     EXPECT_EQ(sheet.programmingPage.state, ProgrammingStep::Done);
     EXPECT_EQ(Focus(), Button("next"));
     ASSERT_TRUE(NextByMnemonic("R-482-6 Firmware Upgrader - Finished"));

@@ -11,6 +11,7 @@
 
 #include "app/hexlift_sheet.h"
 #include "frame/qt/qt_frame.h"
+#include "frame/qt/qt_user.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
@@ -35,12 +36,12 @@ class QtUpgradeTest : public testing::Test {
         QWidget* window = frame.Window();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        frame.ProcessEvents(30);
+        user.Wait(30);
     }
     bool RunUntil(const std::function<bool()>& done, uint32_t maxMs = 30000) {
         for (uint32_t waited = 0; !done(); waited += 20) {
             if (waited >= maxMs) return false;
-            frame.ProcessEvents(20);
+            user.Wait(20);
         }
         return true;
     }
@@ -59,6 +60,7 @@ class QtUpgradeTest : public testing::Test {
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     RecordingHostSession host;
     QtFrame frame;
+    QtUser user{frame};
     CHexliftSheet sheet{Platform{hid, clock, runner, frame, host}};
 };
 

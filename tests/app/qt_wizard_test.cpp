@@ -12,6 +12,7 @@
 
 #include "app/hexlift_sheet.h"
 #include "frame/qt/qt_frame.h"
+#include "frame/qt/qt_user.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
@@ -36,7 +37,7 @@ class QtWizardTest : public testing::Test {
         QWidget* window = frame.Window();
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, modifiers,
                           widget->mapTo(window, at));
-        frame.ProcessEvents(30);
+        user.Wait(30);
     }
     std::string Title() { return frame.Window()->windowTitle().toStdString(); }
     // Answers the question box that the next Cancel brings up.
@@ -59,13 +60,14 @@ class QtWizardTest : public testing::Test {
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();  // no device on the bus
     RecordingHostSession host;
     QtFrame frame;
+    QtUser user{frame};
     CHexliftSheet sheet{Platform{hid, clock, runner, frame, host}};
     static inline std::string asked;
 };
 
 TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
     frame.Start();
-    frame.ProcessEvents(30);
+    user.Wait(30);
     EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader");
     auto* next = Find<QPushButton>("next");
     ASSERT_NE(next, nullptr);
@@ -82,7 +84,7 @@ TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
     EXPECT_FALSE(sheet.context.expertMode);
 
     QTest::mouseClick(next, Qt::LeftButton);
-    frame.ProcessEvents(30);
+    user.Wait(30);
     EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader - Information");
     EXPECT_FALSE(next->isEnabled());
     QWidget* information = Find<QWidget>("page107");
@@ -98,7 +100,7 @@ TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
     ClickInWindow(box, {6, box->height() / 2});
 
     QTest::mouseClick(next, Qt::LeftButton);
-    frame.ProcessEvents(30);
+    user.Wait(30);
     EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader - Connect");
     EXPECT_FALSE(next->isEnabled());  // no device yet
     EXPECT_FALSE(Find<QPushButton>("back")->isEnabled());
@@ -108,7 +110,7 @@ TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
 // orange cap or its dark legend, never to the grey panel around it.
 TEST_F(QtWizardTest, ExpertSpotLiesOnTheShiftKey) {
     frame.Start();
-    frame.ProcessEvents(30);
+    user.Wait(30);
     QImage page = Find<QWidget>("page102")->grab().toImage();
     const qreal scale = page.devicePixelRatio();
     const QRect spot = QRect(QPoint(414, 243), QPoint(423, 267));
@@ -124,7 +126,7 @@ TEST_F(QtWizardTest, ExpertSpotLiesOnTheShiftKey) {
 
 TEST_F(QtWizardTest, CancelAsksAndOnlyYesClosesTheWizard) {
     frame.Start();
-    frame.ProcessEvents(30);
+    user.Wait(30);
     auto* cancel = Find<QPushButton>("cancel");
     AnswerNextQuestion(QMessageBox::No);
     QTest::mouseClick(cancel, Qt::LeftButton);

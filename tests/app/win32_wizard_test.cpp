@@ -19,9 +19,6 @@
 namespace hexlift {
 namespace {
 
-constexpr uint16_t kKeyReturn = 0x0D;
-constexpr uint16_t kKeyEscape = 0x1B;
-constexpr uint16_t kKeySpace = 0x20;
 constexpr uint16_t kKeyN = 'N';
 constexpr int kCancelButtonId = 2;  // the dialog's IDCANCEL
 constexpr Colour kGreen = Rgb(59, 187, 8);
@@ -43,21 +40,21 @@ class Win32WizardTest : public testing::Test {
     }
 
     bool WaitForText(int id, const std::string& text, uint32_t ms = kPageMs) {
-        return Win32User::WaitUntil([&] { return me.Text(id) == text; }, ms);
+        return me.WaitUntil([&] { return me.Text(id) == text; }, ms);
     }
     bool WaitForTitle(const std::string& title) {
-        return Win32User::WaitUntil([&] { return me.Title() == title; }, kPageMs);
+        return me.WaitUntil([&] { return me.Title() == title; }, kPageMs);
     }
     // The focus follows a posted button request, which may still be on its way.
     bool WaitForFocus(int id) {
-        return Win32User::WaitUntil([&] { return me.FocusedId() == id; }, kPageMs);
+        return me.WaitUntil([&] { return me.FocusedId() == id; }, kPageMs);
     }
     // A page's button request is posted on its activation: it may follow its title and texts.
     bool WaitForNextDisabled() {
-        return Win32User::WaitUntil([&] { return !me.Buttons().nextEnabled; }, kPageMs);
+        return me.WaitUntil([&] { return !me.Buttons().nextEnabled; }, kPageMs);
     }
     bool WaitForNext() {
-        return Win32User::WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs);
+        return me.WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs);
     }
 
     RealClock clock;
@@ -107,14 +104,13 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
             << me.Text(ids::welcome::kVersionLine);
 
         // Cancel asks; No keeps the page.
-        ASSERT_TRUE(me.PressCancel());
         ShownQuestion question;
-        ASSERT_TRUE(me.WaitForQuestion(question, kPageMs));
+        ASSERT_TRUE(
+            me.AnswerQuestion([&] { ASSERT_TRUE(me.PressCancel()); }, false, question, kPageMs));
         EXPECT_EQ(question.text, "Do you really want to exit?");
         EXPECT_EQ(question.caption, "Exit");
         EXPECT_TRUE(question.questionIcon);
         EXPECT_TRUE(question.yesAndNo);
-        ASSERT_TRUE(me.AnswerQuestion(false));
         EXPECT_EQ(me.Title(), "R-482-6 Firmware Upgrader");
         me.PressKey(kKeyReturn);  // Next is the default button
 
@@ -137,7 +133,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         me.PressKey(kKeySpace);
         ASSERT_TRUE(WaitForNext());
         ASSERT_TRUE(me.ClickControl(ids::information::kConfirmCheck));
-        EXPECT_TRUE(Win32User::WaitUntil([&] { return !me.Buttons().nextEnabled; }, kPageMs));
+        EXPECT_TRUE(me.WaitUntil([&] { return !me.Buttons().nextEnabled; }, kPageMs));
         ASSERT_TRUE(me.ClickControl(ids::information::kConfirmCheck));
         ASSERT_TRUE(WaitForNext());
         me.PressKey(kKeyN, true);  // the mnemonic of "&Next >"
@@ -164,14 +160,13 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         // Programming: three phases; a Cancel answered No on the way changes nothing.
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Programming"));
         EXPECT_TRUE(WaitForNextDisabled());
-        ASSERT_TRUE(Win32User::WaitUntil(
+        ASSERT_TRUE(me.WaitUntil(
             [&] {
                 return me.Text(ids::programming::kStatus).rfind("2 of 3 (Bootloader): ", 0) == 0;
             },
             60000));
-        ASSERT_TRUE(me.PressCancel());
-        ASSERT_TRUE(me.WaitForQuestion(question, kPageMs));
-        ASSERT_TRUE(me.AnswerQuestion(false));
+        ASSERT_TRUE(
+            me.AnswerQuestion([&] { ASSERT_TRUE(me.PressCancel()); }, false, question, kPageMs));
         ASSERT_TRUE(WaitForText(ids::programming::kStatus, "3 of 3 (Firmware): Done", 90000));
         ASSERT_TRUE(WaitForNext());
         for (int result : ids::programming::kResults) {
@@ -187,13 +182,13 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Finished"));
         EXPECT_EQ(me.Text(ids::finish::kVerdictLabel),
                   "Congratulations!\nThe upgrade was successful.");
-        ASSERT_TRUE(Win32User::WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
+        ASSERT_TRUE(me.WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
         buttons = me.Buttons();
         EXPECT_FALSE(buttons.nextShown);
         EXPECT_FALSE(buttons.backEnabled);
         EXPECT_TRUE(WaitForFocus(kFinishButtonId)) << me.FocusedId();
         me.PressKey(kKeyReturn);
-        EXPECT_TRUE(Win32User::WaitUntil([&] { return me.WizardGone(); }, kPageMs));
+        EXPECT_TRUE(me.WaitUntil([&] { return me.WizardGone(); }, kPageMs));
     });
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
     EXPECT_FALSE(sheet.context.expertMode);
@@ -237,9 +232,9 @@ TEST_F(Win32WizardTest, AFailedProgramStepShowsRedResultsAndTheHint) {
         EXPECT_EQ(me.Text(ids::finish::kHintLabel),
                   "The was an error during the program operation.\nMaybe the R-482-6 was "
                   "disconnected?\nPlease try it again.");
-        ASSERT_TRUE(Win32User::WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
+        ASSERT_TRUE(me.WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
         ASSERT_TRUE(me.PressFinish());
-        EXPECT_TRUE(Win32User::WaitUntil([&] { return me.WizardGone(); }, kPageMs));
+        EXPECT_TRUE(me.WaitUntil([&] { return me.WizardGone(); }, kPageMs));
     });
     EXPECT_FALSE(sheet.context.upgradeSucceeded);
     for (const CommandRecord& command : device.Commands()) EXPECT_NE(command.code, CmdJumpToApp);
@@ -252,15 +247,14 @@ TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
     device.Unplug();
     Run([&] {
         auto escapeAsks = [&](const char* where, bool yes) {
-            me.PressKey(kKeyEscape);
             ShownQuestion question;
-            if (!me.WaitForQuestion(question, kPageMs)) {
-                ADD_FAILURE() << "Escape did not ask on " << where << ", focus on "
-                              << me.FocusedId();
+            if (!me.AnswerQuestion([&] { me.PressKey(kKeyEscape); }, yes, question, kPageMs)) {
+                ADD_FAILURE() << "Escape did not ask on " << where << ", or the box stayed; "
+                              << "focus on " << me.FocusedId();
                 return false;
             }
             EXPECT_EQ(question.text, "Do you really want to exit?") << where;
-            return me.AnswerQuestion(yes);
+            return true;
         };
         ASSERT_TRUE(WaitForNext());
         ASSERT_TRUE(escapeAsks("the welcome page", false));
@@ -284,7 +278,7 @@ TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
         me.PressKey(kKeyReturn);
 
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Programming"));
-        ASSERT_TRUE(Win32User::WaitUntil(
+        ASSERT_TRUE(me.WaitUntil(
             [&] {
                 return me.Text(ids::programming::kStatus).find("Programming") != std::string::npos;
             },
@@ -295,9 +289,9 @@ TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
         ASSERT_TRUE(WaitForNext() && me.PressNext());
 
         ASSERT_TRUE(WaitForTitle("R-482-6 Firmware Upgrader - Finished"));
-        ASSERT_TRUE(Win32User::WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
+        ASSERT_TRUE(me.WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs));
         ASSERT_TRUE(escapeAsks("the finish page", true));
-        EXPECT_TRUE(Win32User::WaitUntil([&] { return me.WizardGone(); }, kPageMs));
+        EXPECT_TRUE(me.WaitUntil([&] { return me.WizardGone(); }, kPageMs));
     });
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
     EXPECT_TRUE(sheet.context.upgradeSucceeded);

@@ -19,7 +19,9 @@ TEST(FromCp1252, MapsEveryByteToTheCharacterTheCodePageMeans) {
         QString text = FromCp1252(c.bytes);
         ASSERT_EQ(text.size(), 1) << int(static_cast<unsigned char>(c.bytes[0]));
         EXPECT_EQ(text[0].unicode(), c.expected) << int(static_cast<unsigned char>(c.bytes[0]));
+        EXPECT_EQ(ToCp1252(text), c.bytes) << "back";
     }
+    EXPECT_EQ(ToCp1252(QString::fromUtf8("\u2192")), "?");  // an arrow is not in the code page
 }
 
 TEST(FromCp1252, DeviceTextsAreNeverReadAsUtf8) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frame/qt/qt_frame.h"
+#include "frame/qt/qt_user.h"
 #include "platform/real/real_clock.h"
 
 namespace hexlift {
@@ -74,12 +75,13 @@ TEST(QtBlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitInOrd
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     RealClock clock;
     QtFrame frame;
+    QtUser user(frame);
     TimedPage page;
     frame.AddPage(page);
     frame.Start();
     QWidget* window = frame.Window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    frame.ProcessEvents(100);
+    user.Wait(100);
 
     std::vector<std::string> log;
     bool waiting = false;
@@ -114,7 +116,7 @@ TEST(QtBlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitInOrd
         waiting = painted.counting = false;
         note("wait over");
     });
-    for (int i = 0; i < 250 && log.size() < 6; ++i) frame.ProcessEvents(20);
+    user.WaitUntil([&] { return log.size() >= 6; }, 5000);
     worker.join();
     std::string all;
     for (const std::string& entry : log) all += entry + "; ";

@@ -1,0 +1,192 @@
+#include "frame/qt/qt_user.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+#include "frame/qt/cp1252.h"
+#include "frame/qt/screenshot.h"
+#include "frame/qt/text_fit.h"
+#include "frame/qt/wizard_dialog.h"
+
+namespace hexlift {
+
+namespace {
+
+// A posted button request or a page change may still be on its way when the user reaches for
+// the control.
+constexpr uint32_t kReadyMs = 10000;
+
+WizardDialog& Dialog(QtFrame& frame) {
+    return static_cast<WizardDialog&>(*frame.Window());
+}
+
+// The page on display: the one page widget that is shown.
+QWidget* CurrentPage(QtFrame& frame) {
+    for (QWidget* page :
+         Dialog(frame).PageArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (page->isVisible()) return page;
+    return nullptr;
+}
+
+QWidget* PageControl(QtFrame& frame, int id) {
+    QWidget* page = CurrentPage(frame);
+    return page ? page->findChild<QWidget*>(QStringLiteral("control%1").arg(id)) : nullptr;
+}
+
+bool Usable(QWidget* widget) {
+    return widget && widget->isVisible() && widget->isEnabled();
+}
+
+Qt::Key QtKey(uint16_t virtualKey) {
+    switch (virtualKey) {
+        case kKeyTab:
+            return Qt::Key_Tab;
+        case kKeyReturn:
+            return Qt::Key_Return;
+        case kKeyEscape:
+            return Qt::Key_Escape;
+        case kKeySpace:
+            return Qt::Key_Space;
+    }
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return Qt::Key(Qt::Key_A + (virtualKey - 'A'));
+    if (virtualKey >= '0' && virtualKey <= '9') return Qt::Key(Qt::Key_0 + (virtualKey - '0'));
+    return Qt::Key_unknown;
+}
+
+}  // namespace
+
+std::string QtUser::Title() {
+    return ToCp1252(Dialog(frame).windowTitle());
+}
+
+std::string QtUser::Text(int controlId) {
+    QWidget* control = PageControl(frame, controlId);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return ToCp1252(button->text());
+    if (auto* label = qobject_cast<QLabel*>(control)) return ToCp1252(label->text());
+    // The statics draw their text themselves and give it to screen readers as their name.
+    return control ? ToCp1252(control->accessibleName()) : std::string();
+}
+
+bool QtUser::Visible(int controlId) {
+    QWidget* control = PageControl(frame, controlId);
+    return control && control->isVisible();
+}
+
+WizardButtonState QtUser::Buttons() {
+    return Dialog(frame).Buttons();
+}
+
+bool QtUser::WizardGone() {
+    return !Dialog(frame).isVisible();
+}
+
+bool QtUser::PressNext() {
+    QPushButton* next = Dialog(frame).next;
+    if (!WaitUntil([next] { return Usable(next); }, kReadyMs)) return false;
+    next->click();
+    return true;
+}
+
+bool QtUser::PressFinish() {
+    QPushButton* finish = Dialog(frame).finish;
+    if (!WaitUntil([finish] { return Usable(finish); }, kReadyMs)) return false;
+    finish->click();
+    return true;
+}
+
+bool QtUser::PressCancel() {
+    QPushButton* cancel = Dialog(frame).cancel;
+    if (!WaitUntil([cancel] { return Usable(cancel); }, kReadyMs)) return false;
+    cancel->click();
+    return true;
+}
+
+bool QtUser::ClickControl(int controlId) {
+    QAbstractButton* button = nullptr;
+    if (!WaitUntil(
+            [&] {
+                button = qobject_cast<QAbstractButton*>(PageControl(frame, controlId));
+                return Usable(button);
+            },
+            kReadyMs))
+        return false;
+    button->click();
+    return true;
+}
+
+void QtUser::ClickAt(int x, int y, bool shift) {
+    QWidget* surface = CurrentPage(frame);
+    if (!surface) return;
+    QWidget* target = surface->childAt(x, y);
+    if (!target) target = surface;
+    QPointF local = target->mapFrom(surface, QPoint(x, y));
+    QPointF global = target->mapToGlobal(local);
+    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QPointer<QWidget> guard(target);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(target, &press);
+    if (!guard) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        modifiers);
+    QApplication::sendEvent(target, &release);
+}
+
+bool QtUser::PressKey(uint16_t virtualKey, bool alt) {
+    Qt::Key key = QtKey(virtualKey);
+    if (key == Qt::Key_unknown) return false;
+    QTest::keyClick(Dialog(frame).windowHandle(), key, alt ? Qt::AltModifier : Qt::NoModifier);
+    return true;
+}
+
+// The question box runs modally inside act; a poll on this thread's queue answers it there.
+bool QtUser::AnswerQuestion(const std::function<void()>& act, bool yes, ShownQuestion& shown,
+                            uint32_t ms) {
+    bool clicked = false;
+    QPointer<QMessageBox> asked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || clicked) return;
+        shown.text = ToCp1252(box->text());
+        shown.caption = ToCp1252(box->windowTitle());
+        shown.questionIcon = box->icon() == QMessageBox::Question;
+        shown.yesAndNo = box->standardButtons() == (QMessageBox::Yes | QMessageBox::No);
+        clicked = true;
+        asked = box;
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    shown = {};
+    poll.start(10);
+    act();
+    return WaitUntil([&] { return clicked && (!asked || !asked->isVisible()); }, ms);
+}
+
+bool QtUser::WaitUntil(const std::function<bool()>& fn, uint32_t ms) {
+    constexpr uint32_t kSliceMs = 20;
+    for (uint32_t waited = 0; !fn(); waited += kSliceMs) {
+        if (waited >= ms) return false;
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(std::min(kSliceMs, ms - waited)), &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+bool QtUser::SaveScreenshot(const std::string& path) {
+    return WindowWithTitleBar(Dialog(frame)).save(QString::fromStdString(path), "PNG");
+}
+
+std::vector<std::string> QtUser::TextsOutsideTheirBoxes() {
+    return hexlift::TextsOutsideTheirBoxes(Dialog(frame));
+}
+
+}  // namespace hexlift

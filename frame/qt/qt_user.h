@@ -1,0 +1,45 @@
+#pragma once
+// A user at the desktop wizard, for the tests, the screenshot tool and the demo's unattended run:
+// on the user-interface thread itself, the wizard shown by QtFrame::Start and its events run while
+// the user waits (WaitUntil). Clicks on buttons and check boxes go to the widget, clicks at a page
+// pixel and keys through the window system's delivery, as the offscreen platform has them.
+#include <string>
+#include <vector>
+
+#include "frame/frame_user.h"
+#include "frame/qt/qt_frame.h"
+
+namespace hexlift {
+
+class QtUser final : public FrameUser {
+  public:
+    explicit QtUser(QtFrame& frame) : frame(frame) {}
+
+    std::string Title() override;
+    std::string Text(int controlId) override;
+    bool Visible(int controlId) override;
+    WizardButtonState Buttons() override;
+    bool WizardGone() override;
+
+    bool PressNext() override;
+    bool PressFinish() override;
+    bool PressCancel() override;
+    bool ClickControl(int controlId) override;
+    void ClickAt(int x, int y, bool shift = false) override;
+    bool PressKey(uint16_t virtualKey, bool alt = false) override;
+    bool AnswerQuestion(const std::function<void()>& act, bool yes, ShownQuestion& shown,
+                        uint32_t ms) override;
+
+    // Runs the wizard's events in slices of at most 20 ms.
+    bool WaitUntil(const std::function<bool()>& fn, uint32_t ms) override;
+
+    // The window as a PNG, with a title bar drawn on (offscreen windows have no frame).
+    bool SaveScreenshot(const std::string& path);
+    // The visible controls whose text does not fit their box at the scale shown, one line each.
+    std::vector<std::string> TextsOutsideTheirBoxes();
+
+  private:
+    QtFrame& frame;
+};
+
+}  // namespace hexlift
