@@ -11,10 +11,6 @@ namespace {
 // A frame's content is abandoned once it reaches this length, so a store never passes index 997.
 constexpr uint16_t kRxOverflow = 998;
 
-bool IsControl(uint8_t b) {
-    return b == kSoh || b == kEot || b == kDle;
-}
-
 }  // namespace
 
 void EncodeFrame(uint8_t* message, size_t n, uint8_t* txFrame, uint16_t& txLength) {
@@ -28,11 +24,11 @@ void EncodeFrame(uint8_t* message, size_t n, uint8_t* txFrame, uint16_t& txLengt
     txFrame[length++] = kSoh;
     for (size_t i = 0; i < n + 2; ++i) {
         const uint8_t b = message[i];
-        if (length + (IsControl(b) ? 2 : 1) + 1 > kFrameBufferSize) {
+        if (length + (IsFrameControl(b) ? 2 : 1) + 1 > kFrameBufferSize) {
             txLength = 0;
             return;
         }
-        if (IsControl(b)) {
+        if (IsFrameControl(b)) {
             txFrame[length++] = kDle;
         }
         txFrame[length++] = b;

@@ -11,6 +11,11 @@ inline constexpr uint8_t kEot = 0x04;
 inline constexpr uint8_t kDle = 0x10;
 inline constexpr size_t kFrameBufferSize = 1000;
 
+// The bytes that a frame escapes, with a DLE before them, wherever they stand in its content.
+constexpr bool IsFrameControl(uint8_t b) {
+    return b == kSoh || b == kEot || b == kDle;
+}
+
 // message holds n bytes (command and payload) and room for two more: the CRC is appended there,
 // then the frame is written to txFrame (kFrameBufferSize bytes) and its length to txLength.
 void EncodeFrame(uint8_t* message, size_t n, uint8_t* txFrame, uint16_t& txLength);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "images/hex_image.h"
+#include "link/frame_codec.h"
 #include "link/message_frame.h"
 
 namespace hexlift {
@@ -12,10 +13,6 @@ namespace hexlift {
 namespace {
 
 constexpr uint64_t kUsPerMs = 1000;
-
-bool IsFrameControl(uint8_t b) {
-    return b == kSoh || b == kEot || b == kDle;
-}
 
 }  // namespace
 
