@@ -14,6 +14,9 @@
 #   WINE_GUI_DISPLAY=given: on the X server in DISPLAY, which the caller runs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${WINE_GUI_DISPLAY:-}" != given ]; then
+    XVFB_SCREEN=2048x1536x24 WINE_GUI_DISPLAY=given exec "$root/tools/xvfb-run.sh" "$0" "$@"
+fi
 desktop="${WINE_GUI_DESKTOP:-virtual}"
 default_prefix="$root/build-windows/wine-gui"
 [ "$desktop" = none ] && default_prefix="$root/build-windows/wine-gui-root"
@@ -25,27 +28,7 @@ mkdir -p "$WINEPREFIX"
 exec 9>"$WINEPREFIX/.lock"
 flock 9
 
-xvfb=""
-display_file="$(mktemp)"
-cleanup() {
-    WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true
-    if [ -n "$xvfb" ]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
-    rm -f "$display_file"
-}
-trap cleanup EXIT
-if [ "${WINE_GUI_DISPLAY:-}" != given ]; then
-    Xvfb -displayfd 8 -screen 0 2048x1536x24 -nolisten tcp 8>"$display_file" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$display_file" ] && break
-        sleep 0.1
-    done
-    [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(head -n1 "$display_file")"
-fi
+trap 'WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 
 reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
 if [ ! -e "$WINEPREFIX/.prepared-2048" ]; then
