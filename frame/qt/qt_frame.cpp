@@ -270,10 +270,6 @@ void QtFrame::Start() {
     impl->dialog->show();
 }
 
-void QtFrame::Activate(WizardPage& page) {
-    impl->Activate(page);
-}
-
 QWidget* QtFrame::Window() const {
     return impl->dialog.get();
 }

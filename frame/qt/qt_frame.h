@@ -40,8 +40,6 @@ class QtFrame final : public WizardFrame {
     // Without a modal run, for the demo's unattended run and the tests (QtUser drives it): the
     // wizard shown with its first page, its events run by whoever waits on this thread.
     void Start();
-    // Shows any page as Next would show it: a short cut to a later page.
-    void Activate(WizardPage& page);
     QWidget* Window() const;
     // The wizard's window is the active one: the user works in it now.
     bool InFront() const;

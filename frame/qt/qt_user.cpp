@@ -40,6 +40,13 @@ QWidget* PageControl(QtFrame& frame, int id) {
     return page ? page->findChild<QWidget*>(QStringLiteral("control%1").arg(id)) : nullptr;
 }
 
+// Input comes behind what the wizard has queued already, as the window system delivers it: the
+// user acts on what the page's posted requests have made of the window, never on a state that one
+// of them is about to change.
+void CatchUp() {
+    QCoreApplication::processEvents();
+}
+
 bool Usable(QWidget* widget) {
     return widget && widget->isVisible() && widget->isEnabled();
 }
@@ -88,40 +95,32 @@ bool QtUser::WizardGone() {
 }
 
 bool QtUser::PressNext() {
-    QPushButton* next = Dialog(frame).next;
-    if (!WaitUntil([next] { return Usable(next); }, kReadyMs)) return false;
-    next->click();
-    return true;
+    return ClickWhenUsable([this] { return Dialog(frame).next; });
 }
 
 bool QtUser::PressFinish() {
-    QPushButton* finish = Dialog(frame).finish;
-    if (!WaitUntil([finish] { return Usable(finish); }, kReadyMs)) return false;
-    finish->click();
-    return true;
+    return ClickWhenUsable([this] { return Dialog(frame).finish; });
 }
 
 bool QtUser::PressCancel() {
-    QPushButton* cancel = Dialog(frame).cancel;
-    if (!WaitUntil([cancel] { return Usable(cancel); }, kReadyMs)) return false;
-    cancel->click();
-    return true;
+    return ClickWhenUsable([this] { return Dialog(frame).cancel; });
 }
 
 bool QtUser::ClickControl(int controlId) {
+    return ClickWhenUsable(
+        [&] { return qobject_cast<QAbstractButton*>(PageControl(frame, controlId)); });
+}
+
+bool QtUser::ClickWhenUsable(const std::function<QAbstractButton*()>& find) {
+    CatchUp();
     QAbstractButton* button = nullptr;
-    if (!WaitUntil(
-            [&] {
-                button = qobject_cast<QAbstractButton*>(PageControl(frame, controlId));
-                return Usable(button);
-            },
-            kReadyMs))
-        return false;
+    if (!WaitUntil([&] { return Usable(button = find()); }, kReadyMs)) return false;
     button->click();
     return true;
 }
 
 void QtUser::ClickAt(int x, int y, bool shift) {
+    CatchUp();
     QWidget* surface = CurrentPage(frame);
     if (!surface) return;
     QWidget* target = surface->childAt(x, y);
@@ -142,6 +141,7 @@ void QtUser::ClickAt(int x, int y, bool shift) {
 bool QtUser::PressKey(uint16_t virtualKey, bool alt) {
     Qt::Key key = QtKey(virtualKey);
     if (key == Qt::Key_unknown) return false;
+    CatchUp();
     QTest::keyClick(Dialog(frame).windowHandle(), key, alt ? Qt::AltModifier : Qt::NoModifier);
     return true;
 }

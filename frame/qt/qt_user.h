@@ -9,6 +9,8 @@
 #include "frame/frame_user.h"
 #include "frame/qt/qt_frame.h"
 
+class QAbstractButton;
+
 namespace hexlift {
 
 class QtUser final : public FrameUser {
@@ -39,6 +41,9 @@ class QtUser final : public FrameUser {
     std::vector<std::string> TextsOutsideTheirBoxes();
 
   private:
+    // Clicks the button once it is shown and enabled; false when it was not within a bound.
+    bool ClickWhenUsable(const std::function<QAbstractButton*()>& find);
+
     QtFrame& frame;
 };
 
