@@ -1,13 +1,10 @@
 // The desktop program's wizard in Qt's offscreen platform: real widgets, real events.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <cstdlib>
 
 #include "app/hexlift_sheet.h"
@@ -18,6 +15,7 @@
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
 #include "sim/sim_hid_backend.h"
+#include "wizard_steps.h"
 
 namespace hexlift {
 namespace {
@@ -40,19 +38,6 @@ class QtWizardTest : public testing::Test {
         user.Wait(30);
     }
     std::string Title() { return frame.Window()->windowTitle().toStdString(); }
-    // Answers the question box that the next Cancel brings up.
-    void AnswerNextQuestion(QMessageBox::StandardButton answer) {
-        auto* poll = new QTimer(frame.Window());
-        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked = box->text().toStdString() + "|" + box->windowTitle().toStdString() + "|" +
-                        std::to_string(box->icon() == QMessageBox::Question);
-                poll->deleteLater();
-                box->button(answer)->click();
-            }
-        });
-        poll->start(10);
-    }
 
     OffscreenPlatform offscreen;
     RealClock clock;
@@ -62,17 +47,15 @@ class QtWizardTest : public testing::Test {
     QtFrame frame;
     QtUser user{frame};
     CHexliftSheet sheet{Platform{hid, clock, runner, frame, host}};
-    static inline std::string asked;
 };
 
 TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
     frame.Start();
-    user.Wait(30);
-    EXPECT_EQ(Title(), "R-482-6 Firmware Upgrader");
+    steps::WelcomeShowsTheVersionsWithNextOnly(
+        user, "V1.1 (FW: " + sheet.link.FirmwareImageVersion() +
+                  ", BTL: " + sheet.link.BootloaderImageVersion() + ")");
     auto* next = Find<QPushButton>("next");
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(next->isEnabled());
-    EXPECT_FALSE(Find<QPushButton>("back")->isEnabled());
 
     // The expert spot lies on the picture: its click reaches the page, with the Shift state.
     QWidget* welcome = Find<QWidget>("page102");
@@ -127,15 +110,15 @@ TEST_F(QtWizardTest, ExpertSpotLiesOnTheShiftKey) {
 TEST_F(QtWizardTest, CancelAsksAndOnlyYesClosesTheWizard) {
     frame.Start();
     user.Wait(30);
-    auto* cancel = Find<QPushButton>("cancel");
-    AnswerNextQuestion(QMessageBox::No);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    EXPECT_EQ(asked, "Do you really want to exit?|Exit|1");
+    steps::CancelAnsweredNoKeepsThePage(user, steps::kWelcomeTitle);
     EXPECT_TRUE(frame.Window()->isVisible());
     EXPECT_NE(sheet.welcomePage.window, nullptr);
 
-    AnswerNextQuestion(QMessageBox::Yes);
-    QTest::keyClick(frame.Window(), Qt::Key_Escape);  // Escape is the Cancel command too
+    ShownQuestion question;
+    ASSERT_TRUE(user.AnswerQuestion(
+        [&] { QTest::keyClick(frame.Window(), Qt::Key_Escape); },  // the Cancel command too
+        true, question, steps::kPageMs));
+    EXPECT_EQ(question.text, "Do you really want to exit?");
     EXPECT_FALSE(frame.Window()->isVisible());
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
 }
