@@ -18,22 +18,12 @@
 #include "frame/qt/qt_frame.h"
 #include "frame/qt/qt_user.h"
 #include "platform/real/real_clock.h"
+#include "tests/frame/blocking_wait_page.h"
 
 namespace hexlift {
 namespace {
 
-constexpr int kLabel = 100;
-constexpr uint32_t kWaitMs = 600;
-
-const DialogTemplate kTemplate{
-    7, "Wait", 200, 100, {{kLabel, ControlKind::Text, Align::Left, "before", 10, 10, 180, 20}}};
-
-class TimedPage final : public WizardPage {
-  public:
-    const DialogTemplate& Template() const override { return kTemplate; }
-    void OnTimer(int timerId) override { onTimer(timerId); }
-    std::function<void(int)> onTimer;
-};
+using namespace test;
 
 // The window's close box clicked, as the desktop reports it: a WM_DELETE_WINDOW message from
 // another client, which reaches the program through its own X connection's queue.
@@ -118,23 +108,15 @@ TEST(QtBlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitInOrd
     });
     user.WaitUntil([&] { return log.size() >= 6; }, 5000);
     worker.join();
-    std::string all;
-    for (const std::string& entry : log) all += entry + "; ";
     qApp->removeEventFilter(&painted);
 
     EXPECT_GE(waitedMs, kWaitMs);
     EXPECT_LT(waitedMs, 2 * kWaitMs);
     EXPECT_GT(painted.paints, 0) << "the new text is drawn during the wait";
-    // The handler ends with its wait; the posted events come behind it in their order, the key
-    // and the tick after it too, each once.
-    ASSERT_EQ(log.size(), 6u) << all;
-    EXPECT_EQ(log[0], "handler");
-    EXPECT_EQ(log[1], "wait over");
-    std::vector<std::string> after(log.begin() + 2, log.end());
-    EXPECT_THAT(after, testing::UnorderedElementsAre("posted before the wait",
-                                                     "posted during the wait", "cancel", "tick"));
-    auto at = [&](const std::string& what) { return std::find(after.begin(), after.end(), what); };
-    EXPECT_LT(at("posted before the wait"), at("posted during the wait"));
+    // The close box and the tick come after the wait too, each once.
+    EXPECT_THAT(ExpectNothingRanInsideTheWait(log),
+                testing::UnorderedElementsAre("posted before the wait", "posted during the wait",
+                                              "cancel", "tick"));
 }
 
 }  // namespace

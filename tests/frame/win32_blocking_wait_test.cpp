@@ -12,27 +12,12 @@
 #include "frame/win32/page_window.h"
 #include "frame/win32/win32_frame.h"
 #include "platform/real/real_clock.h"
+#include "tests/frame/blocking_wait_page.h"
 
 namespace hexlift {
 namespace {
 
-constexpr int kLabel = 100;
-constexpr uint32_t kWaitMs = 600;
-
-const DialogTemplate kTemplate{
-    7, "Wait", 200, 100, {{kLabel, ControlKind::Text, Align::Left, "before", 10, 10, 180, 20}}};
-
-class TimedPage final : public WizardPage {
-  public:
-    const DialogTemplate& Template() const override { return kTemplate; }
-    bool OnSetActive() override {
-        onActive();
-        return true;
-    }
-    void OnTimer(int timerId) override { onTimer(timerId); }
-    std::function<void()> onActive;
-    std::function<void(int)> onTimer;
-};
+using namespace test;
 
 TEST(Win32BlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitInOrder) {
     RealClock clock;
@@ -88,17 +73,10 @@ TEST(Win32BlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitIn
     EXPECT_GE(waitedMs, kWaitMs);
     EXPECT_LT(waitedMs, 2 * kWaitMs);
     EXPECT_TRUE(paintedDuringTheWait) << "the new text is drawn during the wait";
-    // The handler ends with its wait; the posted events come behind it in their order, the key
-    // and the tick after it too, each once.
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[0], "handler");
-    EXPECT_EQ(log[1], "wait over");
-    std::vector<std::string> after(log.begin() + 2, log.end());
-    EXPECT_THAT(after, testing::IsSupersetOf(
-                           {"posted before the wait", "posted during the wait", "cancel"}));
-    for (const std::string& entry : log) EXPECT_EQ(entry.find("DURING"), std::string::npos);
-    auto at = [&](const std::string& what) { return std::find(after.begin(), after.end(), what); };
-    EXPECT_LT(at("posted before the wait"), at("posted during the wait"));
+    // The key comes after the wait too; the cancel it brings ends the wizard, so a tick may not.
+    EXPECT_THAT(
+        ExpectNothingRanInsideTheWait(log),
+        testing::IsSupersetOf({"posted before the wait", "posted during the wait", "cancel"}));
 }
 
 }  // namespace
