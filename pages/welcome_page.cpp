@@ -32,13 +32,6 @@ const DialogTemplate kTemplate{
         {kCreditLink, ControlKind::Link, Align::Left, kHelpLinkMarkup, 232, 192, 82, 10},
     }};
 
-// The expert spot, in page pixels, bounds included: the SHIFT key of the front-panel picture at
-// 96 DPI. It stays in pixels whatever the display's resolution.
-constexpr int kSpotLeft = 414;
-constexpr int kSpotRight = 423;
-constexpr int kSpotTop = 243;
-constexpr int kSpotBottom = 267;
-
 }  // namespace
 
 CHexliftDlg::CHexliftDlg(WizardSheet& owner) : sheet(owner) {}
@@ -61,7 +54,8 @@ bool CHexliftDlg::OnSetActive() {
 }
 
 void CHexliftDlg::OnLButtonDown(int x, int y) {
-    bool onSpot = x >= kSpotLeft && x <= kSpotRight && y >= kSpotTop && y <= kSpotBottom;
+    bool onSpot = x >= kExpertSpot.left && x <= kExpertSpot.right && y >= kExpertSpot.top &&
+                  y <= kExpertSpot.bottom;
     if (!onSpot || !sheet.frame.ShiftKeyDown()) return;
     bool& expertMode = sheet.context.expertMode;
     expertMode = !expertMode;

@@ -10,6 +10,14 @@ namespace hexlift {
 
 class WizardSheet;
 
+// The expert spot, bounds included, in the pixels of the page's 96-DPI layout: the SHIFT key of
+// the front-panel picture. A frame hands a click on a scaled page over in these pixels, so the
+// spot stays on the key at every scale.
+struct ExpertSpot {
+    int left, top, right, bottom;
+};
+inline constexpr ExpertSpot kExpertSpot{414, 243, 423, 267};
+
 class CHexliftDlg final : public WizardPage {
   public:
     explicit CHexliftDlg(WizardSheet& sheet);

@@ -1,6 +1,7 @@
 #include "app/screenshots/shot_list.h"
 
 #include "pages/control_ids.h"
+#include "pages/welcome_page.h"
 
 namespace hexlift {
 
@@ -8,8 +9,8 @@ namespace {
 
 // Bounds, not pauses: a loaded machine draws and answers late.
 constexpr uint32_t kPageMs = 10000;
-constexpr int kExpertSpotX = 418;
-constexpr int kExpertSpotY = 255;
+constexpr int kExpertSpotX = (kExpertSpot.left + kExpertSpot.right) / 2;
+constexpr int kExpertSpotY = (kExpertSpot.top + kExpertSpot.bottom) / 2;
 
 bool Next(FrameUser& me) {
     return me.WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs) && me.PressNext();

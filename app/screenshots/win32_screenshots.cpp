@@ -14,6 +14,7 @@
 #include "frame/win32/win32_frame.h"
 #include "frame/win32/win32_user.h"
 #include "pages/control_ids.h"
+#include "pages/welcome_page.h"
 
 namespace hexlift {
 namespace {
@@ -25,7 +26,8 @@ constexpr uint32_t kRepaintMs = 300;
 bool SpotOnShiftKey(Win32User& me) {
     std::vector<int> picture = me.ControlRect(ids::welcome::kPicture);
     std::vector<int> drawn = me.WindowPixel(kPictureWidth, kPictureHeight);
-    std::vector<int> first = me.WindowPixel(414, 243), last = me.WindowPixel(424, 268);
+    std::vector<int> first = me.WindowPixel(kExpertSpot.left, kExpertSpot.top);
+    std::vector<int> last = me.WindowPixel(kExpertSpot.right + 1, kExpertSpot.bottom + 1);
     if (picture.size() != 4) return false;
     int edgeX = (picture[2] - picture[0] - drawn[0]) / 2;
     int edgeY = (picture[3] - picture[1] - drawn[1]) / 2;

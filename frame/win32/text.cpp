@@ -12,4 +12,14 @@ std::wstring WideFromCp1252(const std::string& text) {
     return wide;
 }
 
+std::string Cp1252FromWide(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    int length =
+        WideCharToMultiByte(1252, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(length), '\0');
+    WideCharToMultiByte(1252, 0, wide.data(), int(wide.size()), text.data(), length, nullptr,
+                        nullptr);
+    return text;
+}
+
 }  // namespace hexlift

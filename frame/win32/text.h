@@ -6,5 +6,7 @@
 namespace hexlift {
 
 std::wstring WideFromCp1252(const std::string& text);
+// A control's text as the program's bytes again; what code page 1252 lacks becomes '?'.
+std::string Cp1252FromWide(const std::wstring& wide);
 
 }  // namespace hexlift

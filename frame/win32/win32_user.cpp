@@ -4,6 +4,7 @@
 // commctrl.h needs windows.h first
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "frame/win32/look_check.h"
 #include "frame/win32/page_scale.h"
+#include "frame/win32/text.h"
 #include "frame/win32/win32_frame.h"
 
 namespace hexlift {
@@ -85,12 +87,8 @@ HWND PageControl(int id) {
 std::string WindowText(HWND window) {
     int length = GetWindowTextLengthW(window);
     std::wstring wide(size_t(length) + 1, L'\0');
-    length = GetWindowTextW(window, wide.data(), length + 1);
-    if (length <= 0) return {};
-    int bytes = WideCharToMultiByte(1252, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string text(size_t(bytes), '\0');
-    WideCharToMultiByte(1252, 0, wide.data(), length, text.data(), bytes, nullptr, nullptr);
-    return text;
+    wide.resize(size_t(std::max(GetWindowTextW(window, wide.data(), length + 1), 0)));
+    return Cp1252FromWide(wide);
 }
 
 // The button goes down and up on the pixel itself: each event carries its own position, in

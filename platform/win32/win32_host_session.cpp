@@ -76,14 +76,19 @@ void Win32HostSession::ClearProgress() {
 }
 
 // The taskbar list of the user-interface thread, made at its first use: a wizard that never
-// writes never loads it.
+// writes never loads it. One that cannot be made is not asked for again on every progress tick,
+// until the window changes.
 bool Win32HostSession::Taskbar() {
-    if (!window) return false;
+    if (!window || taskbarUnavailable) return false;
     if (taskbar) return true;
+    taskbarUnavailable = true;
     if (!comStarted) {
         const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         comStarted = SUCCEEDED(started);
-        if (!comStarted && started != RPC_E_CHANGED_MODE) return Record(started), false;
+        if (!comStarted && started != RPC_E_CHANGED_MODE) {
+            Record(started);
+            return false;
+        }
     }
     ITaskbarList3* list = nullptr;
     HRESULT made = CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
@@ -97,6 +102,7 @@ bool Win32HostSession::Taskbar() {
         return false;
     }
     taskbar = list;
+    taskbarUnavailable = false;
     return true;
 }
 
@@ -108,6 +114,7 @@ void Win32HostSession::Record(long result) {
 void Win32HostSession::ReleaseTaskbar() {
     if (taskbar) taskbar->Release();
     taskbar = nullptr;
+    taskbarUnavailable = false;
     if (comStarted) CoUninitialize();
     comStarted = false;
 }

@@ -45,6 +45,7 @@ class Win32HostSession final : public HostSession {
     bool progressShown = false;
     bool comStarted = false;
     ITaskbarList3* taskbar = nullptr;
+    bool taskbarUnavailable = false;  // it could not be made for this window
     int taskbarCalls = 0;
     long taskbarFailure = 0;
 };
