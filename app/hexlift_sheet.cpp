@@ -26,7 +26,13 @@ CHexliftSheet::~CHexliftSheet() {
 }
 
 void CHexliftSheet::OnCancel() {
-    if (frame.AskYesNo("Do you really want to exit?", "Exit")) frame.EndWizard();
+    if (!frame.AskYesNo("Do you really want to exit?", "Exit")) return;
+    session.Cancel();
+    frame.EndWizard();
+}
+
+void CHexliftSheet::SkipProgramming() {
+    frame.RemovePage(programmingPage);
 }
 
 }  // namespace hexlift

@@ -1,6 +1,7 @@
 #pragma once
-// The wizard sheet: owns the link and the upgrade context (its base's) and the five pages, so
-// that destruction runs the pages first and the link, and with it the worker, last.
+// The wizard sheet: owns the link and the upgrade session (its base's) and the five pages, so
+// that destruction runs the pages first, then the session, and the link, and with it the worker,
+// last.
 #include "pages/connect_page.h"
 #include "pages/finish_page.h"
 #include "pages/information_page.h"
@@ -18,8 +19,7 @@ class CHexliftSheet final : public WizardSheet {
     // The Cancel command: the exit confirmation.
     void OnCancel();
 
-    CConnect& ConnectPage() override { return connectPage; }
-    CProgramming& ProgrammingPage() override { return programmingPage; }
+    void SkipProgramming() override;
 
     CHexliftDlg welcomePage;
     CInformation informationPage;

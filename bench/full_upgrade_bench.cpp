@@ -158,7 +158,7 @@ Run FullUpgrade() {
     if (loop.RunUntil(nextEnabled, 15000) && frame.PressNext() &&
         frame.CurrentPage() == &sheet->programmingPage && loop.RunUntil(nextEnabled, 90000)) {
         run.wallMs = Milliseconds(std::chrono::steady_clock::now() - start);
-        run.succeeded = sheet->programmingPage.state == ProgrammingStep::Done;
+        run.succeeded = sheet->session.state() == ProgrammingStep::Done;
         run.handOverMs = watch->HandOverMs();
         run.exchangesMs = watch->ExchangesMs();
     }

@@ -36,27 +36,29 @@ bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel
     user.Wait(150);
     user.PressNext();
     user.Wait(150);
-    CProgramming& programming = sheet.programmingPage;
-    bool there =
-        user.WaitUntil(
-            [&] { return sheet.connectPage.connectState == 1 && user.Buttons().nextEnabled; },
-            15000) &&
-        user.PressNext() &&
-        user.WaitUntil(
-            [&] {
-                if (moment == DemoMoment::End)
-                    return (programming.state == ProgrammingStep::Done ||
-                            programming.state == ProgrammingStep::Failed) &&
-                           user.Buttons().nextEnabled;
-                int32_t done = 0, total = 0;
-                sheet.link.GetProgress(done, total);
-                return programming.phase == ImageSlot::Bootloader &&
-                       programming.state == ProgrammingStep::Programming && total > 0 &&
-                       done * 5 >= total * 2;
-            },
-            moment == DemoMoment::End ? 180000 : 40000);
+    const UpgradeSession& session = sheet.session;
+    bool there = user.WaitUntil(
+                     [&] {
+                         return sheet.session.searchState() == SearchState::Connected &&
+                                user.Buttons().nextEnabled;
+                     },
+                     15000) &&
+                 user.PressNext() &&
+                 user.WaitUntil(
+                     [&] {
+                         if (moment == DemoMoment::End)
+                             return (session.state() == ProgrammingStep::Done ||
+                                     session.state() == ProgrammingStep::Failed) &&
+                                    user.Buttons().nextEnabled;
+                         int32_t done = 0, total = 0;
+                         sheet.link.GetProgress(done, total);
+                         return session.phase() == ImageSlot::Bootloader &&
+                                session.state() == ProgrammingStep::Programming && total > 0 &&
+                                done * 5 >= total * 2;
+                     },
+                     moment == DemoMoment::End ? 180000 : 40000);
     if (!there) return false;
-    if (moment == DemoMoment::End && programming.state != ProgrammingStep::Done) return false;
+    if (moment == DemoMoment::End && session.state() != ProgrammingStep::Done) return false;
     user.Wait(400);  // a progress tick
     panel.Refresh();
     return SideBySide(WindowWithTitleBar(*frame.Window()), WindowWithTitleBar(panel))

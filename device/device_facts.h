@@ -27,11 +27,6 @@ enum Command : uint8_t {
 // The Intel HEX records of one program command, at most.
 inline constexpr int kRecordsPerBatch = 11;
 
-// The jump goes out once, with no time-out event and no reply awaited, whatever the numbers a
-// caller asks for.
-inline constexpr uint16_t kJumpAttempts = 1;
-inline constexpr uint16_t kJumpTimeoutMs = 10;
-
 // The memory map as the device addresses it. The records of an Intel HEX image give physical
 // addresses; the device's are these with bit 31 set.
 inline constexpr uint32_t kPhysicalToDevice = 0x80000000;

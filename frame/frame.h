@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/ui_queue.h"
 
 namespace hexlift {
 
@@ -101,9 +102,10 @@ class WizardPage {
     PageWindow* window = nullptr;  // set by the frame once the page's window exists
 };
 
-class WizardFrame {
+// The frame is the user-interface thread's queue too: its posted events and its timers run
+// between the pages' handlers, in order, and stop with the modal run.
+class WizardFrame : public UiQueue {
   public:
-    virtual ~WizardFrame() = default;
     // Pages are shown in the order added; Next moves to the following one.
     virtual void AddPage(WizardPage& page) = 0;
     // Takes a page out of the order while the wizard runs; the current page stays.
@@ -117,8 +119,6 @@ class WizardFrame {
     virtual void EndWizard() = 0;
     // The platform's own handling of a device notification (changes nothing of ours).
     virtual void DefaultDeviceChange(uint32_t event) = 0;
-    // Any thread. Runs fn on the user-interface thread, after the events already queued.
-    virtual void Post(std::function<void()> fn) = 0;
     // The Shift key's state as the user-interface thread knows it now.
     virtual bool ShiftKeyDown() = 0;
     // A blocking wait of the user-interface thread: ms of the clock's time, at the place in the

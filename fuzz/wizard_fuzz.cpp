@@ -245,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // (b) Once the plan is shown, every step ends within the bound of its timers.
     if (!run.ended) Violated("(b) ends", run);
     // (a) No verdict the device did not earn.
-    const UpgradeContext& context = rig.sheet->context;
+    const UpgradeContext& context = rig.sheet->session.context;
     const BootloaderLink& link = rig.sheet->link;
     auto claimed = [&](const HexImage& image) { return device.claimedCrcs.count(image.crc) > 0; };
     if (run.verdict == campaign::kSucceeded) {

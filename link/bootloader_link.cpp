@@ -91,6 +91,7 @@ bool BootloaderLink::SendCommandLocked(uint8_t command, uint16_t attempts, uint1
             return false;
     }
     EncodeFrame(txMessage, n, txFrame, txLength);
+    txMessageLength = uint16_t(n);
     // Pending only now that the frame is complete.
     currentCommand = command;
     attemptLimit = attempts;

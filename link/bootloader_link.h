@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device/device_facts.h"
+#include "device/host_timing.h"
 #include "images/hex_image.h"
 #include "link/frame_codec.h"
 #include "link/hid_device.h"
@@ -17,6 +18,9 @@
 #include "platform/worker_runner.h"
 
 namespace hexlift {
+
+// The link's traffic: a frame written to the device or one completed from its reports.
+enum class FrameDirection { Sent, Received };
 
 // Stands for notifyWindow. Called on the worker thread; an implementation copies what it needs
 // and posts the event to the user-interface thread's queue, in call order, without waiting.
@@ -28,6 +32,12 @@ class BootEventSink {
     virtual void PostBootReply(uint8_t command, const uint8_t* payload, uint16_t count) = 0;
     // WM_BOOT_TIMEOUT: the command that ran out of attempts.
     virtual void PostBootTimeout(uint8_t command) = 0;
+    // Every frame written to the open device and every one completed from it, reported or not,
+    // with the tick count of its write or completion: the message (command code and payload,
+    // without the CRC). message is valid only during the call. A sink that only waits for the
+    // outcome ignores them.
+    virtual void PostFrame(FrameDirection /*direction*/, uint32_t /*time*/,
+                           const uint8_t* /*message*/, uint16_t /*count*/) {}
 };
 
 // Threads: the user-interface thread owns the link; the worker is the one thread that StartWorker
@@ -44,7 +54,7 @@ class BootloaderLink {
                    Clock& uiClock);
     BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock, WorkerRunner& runner)
         : BootloaderLink(std::move(backend), clock, runner, clock) {}
-    // User-interface thread. StopWorker (and so its 1000 ms when a worker runs), then the device,
+    // User-interface thread. StopWorker (and so its grace when a worker runs), then the device,
     // then the images agent, bootloader, firmware.
     ~BootloaderLink();
 
@@ -67,12 +77,19 @@ class BootloaderLink {
     // as they are now; does nothing while one runs. Without an open device the worker writes
     // nothing and reads nothing, and each reported command ends in WM_BOOT_TIMEOUT.
     void StartWorker();
-    // User-interface thread. Blocks for the worker's grace of 1000 ms, however soon it ends, then
-    // for the moment the worker may hold the fence. A jump still pending is sent before the
-    // worker ends. A worker that has not ended by then (stuck in a device call) is fenced off and
-    // left to finish alone: it touches neither the link nor notifyWindow again, and the link may
-    // start another worker or be destroyed at once. Never fails; does nothing without a worker.
+    // User-interface thread. Blocks for the worker's grace (kWorkerStopGraceMs), however soon it
+    // ends, then for the moment the worker may hold the fence. A jump still pending is sent before
+    // the worker ends. A worker that has not ended by then (stuck in a device call) is fenced off
+    // and left to finish alone: it touches neither the link nor notifyWindow again, and the link
+    // may start another worker or be destroyed at once. Never fails; does nothing without a
+    // worker.
     void StopWorker();
+    // StopWorker in two halves, for a caller that waits the grace on its own timer rather than
+    // block: Begin asks the worker to stop and returns whether one runs; End, after the grace,
+    // fences it off if it has not ended (nothing without a Begin). Between them nothing may be
+    // sent.
+    bool BeginStopWorker();
+    void EndStopWorker();
     // Any thread; never blocks. The version in the firmware image's info text (empty without
     // one), and the bootloader image's own.
     std::string FirmwareImageVersion() const;
@@ -139,6 +156,7 @@ class BootloaderLink {
     std::mutex commandMutex;
     HexImage* currentImage;
     uint8_t txMessage[kFrameBufferSize] = {};
+    uint16_t txMessageLength = 0;
     uint8_t txFrame[kFrameBufferSize] = {};
     uint16_t txLength = 0;
     std::atomic<uint16_t> attemptsLeft{0};

@@ -39,6 +39,9 @@ struct BootloaderLink::WorkerSession {
     std::shared_ptr<HidPort> port;        // the device as it was open at the start; or none
     uint8_t rxChunk[64] = {};
     uint8_t txCopy[kFrameBufferSize] = {};
+    // The message of the frame in txCopy, for the sink.
+    uint8_t txMessageCopy[kFrameBufferSize] = {};
+    uint16_t txMessageLength = 0;
 };
 
 namespace {
@@ -70,10 +73,20 @@ void BootloaderLink::StartWorker() {
 }
 
 void BootloaderLink::StopWorker() {
-    if (!workerThread) return;
+    if (!BeginStopWorker()) return;
+    uiClock.Sleep(kWorkerStopGraceMs);
+    EndStopWorker();
+}
+
+bool BootloaderLink::BeginStopWorker() {
+    if (!workerThread) return false;
     threadExited = 0;
     stopRequested = 1;
-    uiClock.Sleep(1000);
+    return true;
+}
+
+void BootloaderLink::EndStopWorker() {
+    if (!workerThread) return;
     bool exited = threadExited != 0;
     if (!exited) {
         Revoke(*workerThread);
@@ -117,9 +130,12 @@ void BootloaderLink::RunWorker(BootloaderLink* link,
             length = link->TransmitStep(s, timeout);
         }
         if (length != 0) {
-            if (s.port) s.port->WriteReports(s.txCopy, length);
+            const bool written = s.port && s.port->WriteReports(s.txCopy, length);
             std::lock_guard fence(s.fence);
             if (s.revoked) return;
+            if (written && s.sink)
+                s.sink->PostFrame(FrameDirection::Sent, s.clock.TickCount(), s.txMessageCopy,
+                                  s.txMessageLength);
             // The deadline counts from the end of the write: the device can answer only a whole
             // frame.
             link->retryDeadline = s.clock.TickCount() + timeout;
@@ -149,6 +165,9 @@ void BootloaderLink::ReceiveStep(WorkerSession& session, uint16_t count) {
             report = DispatchReply();
         }
         // A completed frame holds at least its code and the two CRC bytes.
+        if (sink)
+            sink->PostFrame(FrameDirection::Received, session.clock.TickCount(), decoder.rxFrame,
+                            uint16_t(decoder.rxLength - 2));
         if (report && sink)
             sink->PostBootReply(decoder.rxFrame[0], decoder.rxFrame + 1, decoder.rxLength - 3);
         return;
@@ -200,6 +219,8 @@ uint16_t BootloaderLink::ClaimPendingJump(WorkerSession& session, uint16_t& time
 // With commandMutex held: takes one attempt and copies the frame for the write.
 uint16_t BootloaderLink::ClaimTransmission(WorkerSession& session, uint16_t& timeout) {
     std::memcpy(session.txCopy, txFrame, txLength);
+    std::memcpy(session.txMessageCopy, txMessage, txMessageLength);
+    session.txMessageLength = txMessageLength;
     awaitingReply = 1;
     attemptsLeft = attemptsLeft - 1;
     timeout = timeoutMs;

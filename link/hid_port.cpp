@@ -8,7 +8,6 @@ namespace hexlift {
 namespace {
 
 constexpr int kReportBytes = 64;
-constexpr uint32_t kReadTimeoutMs = 100;
 
 }  // namespace
 
@@ -19,7 +18,7 @@ HidPort::~HidPort() {
     Close();
 }
 
-void HidPort::WriteReports(const uint8_t* bytes, int count) {
+bool HidPort::WriteReports(const uint8_t* bytes, int count) {
     uint8_t report[1 + kReportBytes];
     for (int offset = 0; offset < count; offset += kReportBytes) {
         int chunk = std::min(kReportBytes, count - offset);
@@ -27,11 +26,12 @@ void HidPort::WriteReports(const uint8_t* bytes, int count) {
         report[0] = 0x00;
         std::memcpy(report + 1, bytes + offset, chunk);
         HidHandle* open = BeginCall();
-        if (open == nullptr) return;
+        if (open == nullptr) return false;
         bool written = backend->Write(*open, report);
         EndCall();
-        if (!written) return;
+        if (!written) return false;
     }
+    return true;
 }
 
 uint16_t HidPort::ReadReport(uint8_t* dest) {

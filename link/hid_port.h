@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "device/host_timing.h"
 #include "platform/hid_backend.h"
 
 namespace hexlift {
@@ -25,9 +26,10 @@ class HidPort {
 
     // Worker thread. count bytes as 65-byte output reports, the last padded with 0xFF. Gives up
     // the rest of the frame at the first report that fails: the link retransmits the whole frame
-    // at its deadline, and a stalled endpoint would otherwise stall each report in turn.
-    void WriteReports(const uint8_t* bytes, int count);
-    // Worker thread. 64, or 0 after at most 100 ms (at once once closed).
+    // at its deadline, and a stalled endpoint would otherwise stall each report in turn. True when
+    // every report was written.
+    bool WriteReports(const uint8_t* bytes, int count);
+    // Worker thread. 64, or 0 after at most kReadTimeoutMs (at once once closed).
     uint16_t ReadReport(uint8_t* dest);
     // User-interface thread. Closes the handle now, or as the call in progress returns; no call
     // starts after it.

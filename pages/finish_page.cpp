@@ -1,6 +1,5 @@
 #include "pages/finish_page.h"
 
-#include "device/device_facts.h"
 #include "pages/control_ids.h"
 #include "pages/wizard_sheet.h"
 
@@ -37,12 +36,9 @@ bool CFinish::OnSetActive() {
     window->SetFont(kVerdictLabel, *verdictFont);
     window->SetFont(kHintLabel, *hintFont);
     sheet.frame.SetWizardButtons(kWizardFinish);
-    sheet.host.ClearProgress();
-    // The device leaves its bootloader for the new firmware now, even if the user then cancels.
-    if (sheet.context.upgradeSucceeded)
-        sheet.link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs);
-    window->SetText(kVerdictLabel, sheet.context.finishStatusText);
-    window->SetText(kHintLabel, sheet.context.finishInfoText);
+    sheet.session.Finish();
+    window->SetText(kVerdictLabel, sheet.session.context.finishStatusText);
+    window->SetText(kHintLabel, sheet.session.context.finishInfoText);
     return true;
 }
 

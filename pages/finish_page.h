@@ -1,6 +1,6 @@
 #pragma once
-// The finish page: the verdict and the hint that the earlier pages left, and, when the run did not
-// fail, the command that starts the device's application.
+// The finish page: the verdict and the hint of the run; on its activation the session ends (and
+// after success starts the device's application).
 #include <optional>
 
 #include "frame/frame.h"

@@ -57,9 +57,7 @@ void CHexliftDlg::OnLButtonDown(int x, int y) {
     bool onSpot = x >= kExpertSpot.left && x <= kExpertSpot.right && y >= kExpertSpot.top &&
                   y <= kExpertSpot.bottom;
     if (!onSpot || !sheet.frame.ShiftKeyDown()) return;
-    bool& expertMode = sheet.context.expertMode;
-    expertMode = !expertMode;
-    if (expertMode)
+    if (sheet.session.ToggleExpertMode())
         window->SetText(kVersionLine, window->GetText(kVersionLine) + "\nEXPERT MODE");
     else
         window->SetText(kVersionLine, versionText);

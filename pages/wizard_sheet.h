@@ -1,8 +1,8 @@
 #pragma once
-// What a page reaches through its sheet: the clock and frame it runs on, the link, the upgrade
-// context, and the two pages that call on each other. The sheet (app/hexlift_sheet.h) derives from
-// this and holds the pages; the pages see only this, so that their library does not depend on the
-// one that holds them.
+// What a page reaches through its sheet: the frame it runs on, the link, and the upgrade session
+// with its context. The sheet (app/hexlift_sheet.h) derives from this and holds the pages; the
+// pages see only this, so that their library does not depend on the one that holds them, and no
+// page reaches another.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,16 +10,13 @@
 #include "frame/frame.h"
 #include "frame/frame_clock.h"
 #include "link/bootloader_link.h"
-#include "pages/upgrade_context.h"
 #include "platform/clock.h"
 #include "platform/hid_backend.h"
 #include "platform/host_session.h"
 #include "platform/worker_runner.h"
+#include "upgrade/upgrade_session.h"
 
 namespace hexlift {
-
-class CConnect;
-class CProgramming;
 
 // What the program runs on: the desktop's, or a test's simulation.
 struct Platform {
@@ -51,24 +48,18 @@ class WizardSheet {
 
     // WM_DEVICECHANGE; data may be null. Always true.
     bool OnDeviceChange(uint32_t event, const DeviceBroadcast* data);
-
-    virtual CConnect& ConnectPage() = 0;
-    virtual CProgramming& ProgrammingPage() = 0;
+    // Nothing is to be written: Next leads from the connect page straight to the finish page.
+    virtual void SkipProgramming() = 0;
 
   private:
     // Before everything that waits through it: the link's StopWorker runs in its destructor.
     FrameClock uiClock;
 
   public:
-    // The user-interface thread's clock: its Sleep is the frame's blocking wait.
-    Clock& clock;
     WizardFrame& frame;
-    HostSession& host;
-
     BootloaderLink link;
-    // Before the pages rather than after them, as a base's member: plain data with its defaults,
-    // which no page's constructor or destructor reads.
-    UpgradeContext context;
+    // After the link, which it drives, and before the pages, which observe it.
+    UpgradeSession session;
 
   protected:
     explicit WizardSheet(const Platform& platform);

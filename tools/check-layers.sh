@@ -3,15 +3,16 @@
 # The source folders are floors, listed here from the bottom up. A file includes headers of its
 # own floor and of the floors below it, never of one above, so that a header's path tells where
 # it stands. tests/, bench/ and fuzz/ stand above every floor.
-# Two more rules keep the seams: the program's core (device, images, link, pages) reaches frame/
+# Three more rules keep the seams: the upgrade session includes nothing of frame/, so that a front
+# end without a window can run it; the program's core (device, images, link, upgrade, pages) reaches frame/
 # and platform/ only through their interfaces (the headers at the top of those folders), and
 # includes no platform header (Qt, hidapi, <windows.h>) except in a win32/ folder of its own.
 # Lists every include that breaks a rule and exits non-zero if there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-floors="device platform frame images link sim pages app demo"
-core="device images link pages"
+floors="device platform frame images link upgrade sim pages app demo"
+core="device images link upgrade pages"
 
 git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h' |
     awk -v floors="$floors" -v core="$core" '
@@ -33,6 +34,10 @@ git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h
         to = header; sub(/\/.*/, "", to)
         if (quoted && (to in rank) && rank[to] > rank[from]) {
             printf "%s:%s: includes %s: %s/ is a floor above %s/\n", file, line, header, to, from
+            broken = 1
+        }
+        if (from == "upgrade" && quoted && to == "frame") {
+            printf "%s:%s: includes %s: the upgrade runs without a window\n", file, line, header
             broken = 1
         }
         if (!(from in inCore)) next

@@ -156,6 +156,16 @@ void HeadlessFrame::Post(std::function<void()> fn) {
     });
 }
 
+int HeadlessFrame::StartTimer(uint32_t periodMs, std::function<void()> onTick) {
+    return loop.StartTimer(periodMs, [onTick = std::move(onTick), alive = liveness] {
+        if (!alive->ended) onTick();
+    });
+}
+
+void HeadlessFrame::StopTimer(int handle) {
+    loop.StopTimer(handle);
+}
+
 bool HeadlessFrame::ShiftKeyDown() {
     return shiftDown;
 }

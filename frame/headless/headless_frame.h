@@ -67,6 +67,8 @@ class HeadlessFrame final : public WizardFrame {
     void EndWizard() override;
     void DefaultDeviceChange(uint32_t event) override;
     void Post(std::function<void()> fn) override;
+    int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;
+    void StopTimer(int handle) override;
     bool ShiftKeyDown() override;
     // No window to keep alive: the clock's own Sleep, so that a simulated wait runs exactly as the
     // scheduler models it.

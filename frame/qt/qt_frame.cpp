@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
+#include <QTimer>
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -166,6 +167,10 @@ struct QtFrame::Impl {
     bool running = false;
     std::optional<Qt::KeyboardModifiers> clickModifiers;
     std::string noticeMark;
+    // The frame's own timers, children of events; a stopped one is deleted once its tick (which
+    // may be what stops it) has returned.
+    std::map<int, QTimer*> timers;
+    int nextTimer = 1;
 };
 
 QtFrame::QtFrame() : impl(std::make_unique<Impl>(*this)) {}
@@ -216,6 +221,25 @@ void QtFrame::Post(std::function<void()> fn) {
         impl->posted.push_back(std::move(fn));
     }
     impl->PostToken();
+}
+
+int QtFrame::StartTimer(uint32_t periodMs, std::function<void()> onTick) {
+    auto* timer = new QTimer(impl->events.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [this, onTick = std::move(onTick)] {
+        if (impl->running) onTick();
+    });
+    timer->start(int(periodMs));
+    const int handle = impl->nextTimer++;
+    impl->timers[handle] = timer;
+    return handle;
+}
+
+void QtFrame::StopTimer(int handle) {
+    auto it = impl->timers.find(handle);
+    if (it == impl->timers.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    impl->timers.erase(it);
 }
 
 bool QtFrame::ShiftKeyDown() {

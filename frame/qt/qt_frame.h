@@ -27,6 +27,8 @@ class QtFrame final : public WizardFrame {
     void EndWizard() override;
     void DefaultDeviceChange(uint32_t event) override;
     void Post(std::function<void()> fn) override;
+    int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;
+    void StopTimer(int handle) override;
     bool ShiftKeyDown() override;
     // Sleeps in slices and, between them, lets Qt handle the window system's events except input,
     // without timers; what the frame has posted waits for the end of the wait.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,8 @@ constexpr UINT WM_FRAME_POSTED = WM_APP + 1;
 constexpr UINT_PTR kSheetSubclassId = 1;
 constexpr WORD kIconId = 128;
 constexpr int kNoticeId = 0x4000;  // the band below the buttons
+// The frame's own timers run on the sheet's window, with ids above those a dialog might use.
+constexpr UINT_PTR kFirstTimerId = 0x4800;
 
 // The pages' button requests go to the sheet as they are. (mingw-w64's headers lack the Cancel
 // bit; the sheet keeps Cancel enabled itself.)
@@ -119,6 +122,14 @@ struct Win32Frame::Impl {
                 KeepFocus(sheet);
                 return result;
             }
+            case WM_TIMER: {
+                auto it = timers.find(wParam);
+                if (it == timers.end()) break;
+                // A copy: the tick may stop its own timer.
+                std::function<void()> tick = it->second;
+                if (running) tick();
+                return 0;
+            }
             case WM_FRAME_POSTED: {
                 std::function<void()> next;
                 {
@@ -183,6 +194,8 @@ struct Win32Frame::Impl {
     HWND sheetWindow = nullptr;
     std::string noticeMark;
     std::string noticeText;
+    std::map<UINT_PTR, std::function<void()>> timers;  // by id on the sheet's window
+    UINT_PTR nextTimer = kFirstTimerId;
 };
 
 Win32Frame::Win32Frame() : impl(std::make_unique<Impl>(*this)) {
@@ -238,6 +251,20 @@ void Win32Frame::Post(std::function<void()> fn) {
     if (impl->ended) return;
     impl->posted.push_back(std::move(fn));
     if (impl->sheetWindow) PostMessageW(impl->sheetWindow, WM_FRAME_POSTED, 0, 0);
+}
+
+// Timers live with the sheet's window: they run once the modal run has begun and end with it.
+int Win32Frame::StartTimer(uint32_t periodMs, std::function<void()> onTick) {
+    const UINT_PTR id = impl->nextTimer++;
+    impl->timers[id] = std::move(onTick);
+    if (HWND sheet = impl->Sheet()) ::SetTimer(sheet, id, periodMs, nullptr);
+    return int(id - kFirstTimerId + 1);
+}
+
+void Win32Frame::StopTimer(int handle) {
+    const UINT_PTR id = UINT_PTR(handle) + kFirstTimerId - 1;
+    if (impl->timers.erase(id) == 0) return;
+    if (HWND sheet = impl->Sheet()) ::KillTimer(sheet, id);
 }
 
 bool Win32Frame::ShiftKeyDown() {

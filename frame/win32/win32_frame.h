@@ -31,6 +31,8 @@ class Win32Frame final : public WizardFrame {
     void DefaultDeviceChange(uint32_t event) override;
     // A window message posted to the sheet; what is posted after the wizard has ended is dropped.
     void Post(std::function<void()> fn) override;
+    int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;
+    void StopTimer(int handle) override;
     bool ShiftKeyDown() override;
     // Sleeps in slices and, between them, paints and takes the messages other threads and the
     // system send; input, timers and posted messages stay in the thread's queue.

@@ -102,14 +102,16 @@ class HostSessionTest : public testing::Test {
         user.Wait(30);
         user.PressNext();
         user.Wait(30);  // the connect page's own button request
-        return RunUntil(
-            [&] { return sheet->connectPage.connectState == 1 && user.Buttons().nextEnabled; });
+        return RunUntil([&] {
+            return sheet->session.searchState() == SearchState::Connected &&
+                   user.Buttons().nextEnabled;
+        });
     }
     // The programming page's run has its verdict and Next leads on.
     bool RunEnded() {
         return RunUntil(
             [&] {
-                const ProgrammingStep state = sheet->programmingPage.state;
+                const ProgrammingStep state = sheet->session.state();
                 return (state == ProgrammingStep::Done || state == ProgrammingStep::Failed) &&
                        user.Buttons().nextEnabled;
             },
@@ -155,7 +157,7 @@ TEST_F(HostSessionTest, AWholeUpgradeHoldsOneLockFromTheFirstEraseToTheVerdict) 
 
     user.PressNext();
     ASSERT_TRUE(RunEnded());
-    ASSERT_TRUE(sheet->context.upgradeSucceeded);
+    ASSERT_TRUE(sheet->session.context.upgradeSucceeded);
     ExpectTheLockAtTheFirstErase();
     EXPECT_TRUE(Released());
 
@@ -191,7 +193,7 @@ TEST_F(HostSessionTest, AFailedRunGivesTheLockBackAndCallsTheUserWhenInTheBackgr
     elsewhere.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
     ASSERT_TRUE(RunEnded());
-    ASSERT_FALSE(sheet->context.upgradeSucceeded);
+    ASSERT_FALSE(sheet->session.context.upgradeSucceeded);
     ExpectTheLockAtTheFirstErase();
     EXPECT_TRUE(Released());
     EXPECT_TRUE(LauncherShows([](const LauncherUpdate& u) { return u.urgent; }));
@@ -206,8 +208,8 @@ TEST_F(HostSessionTest, CancelledMidRunTheLockGoesWithTheWizard) {
     Prepare(StartingState::OldBootloader);
     ASSERT_TRUE(Connected());
     user.PressNext();
-    ASSERT_TRUE(RunUntil(
-        [&] { return sheet->programmingPage.state == ProgrammingStep::Programming; }, 60000));
+    ASSERT_TRUE(
+        RunUntil([&] { return sheet->session.state() == ProgrammingStep::Programming; }, 60000));
     EXPECT_EQ(ListInhibitors().size(), 1u);
     // Cancel confirmed: the modal run ends and the program destroys the sheet.
     frame.EndWizard();

@@ -95,13 +95,13 @@ TEST_F(KeyboardTest, WholeUpgradeWithKeysOnly) {
     // Programming: Alt+N does nothing while the run goes on; at its end Next takes the focus.
     EXPECT_FALSE(NextByMnemonic("R-482-6 Firmware Upgrader - Finished", 500));
     ASSERT_TRUE(RunUntil([&] { return user.Buttons().nextEnabled; }, 60000));
-    EXPECT_EQ(sheet.programmingPage.state, ProgrammingStep::Done);
+    EXPECT_EQ(sheet.session.state(), ProgrammingStep::Done);
     EXPECT_EQ(Focus(), Button("next"));
     ASSERT_TRUE(NextByMnemonic("R-482-6 Firmware Upgrader - Finished"));
 
     // Finish: Finish has the focus and Return ends the wizard.
     EXPECT_EQ(Focus(), Button("finish"));
-    EXPECT_TRUE(sheet.context.upgradeSucceeded);
+    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
     Press(Qt::Key_Return);
     EXPECT_FALSE(frame.Window()->isVisible());
     EXPECT_EQ(sheet.finishPage.window, nullptr);

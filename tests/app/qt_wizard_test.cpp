@@ -60,11 +60,11 @@ TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
     // The expert spot lies on the picture: its click reaches the page, with the Shift state.
     QWidget* welcome = Find<QWidget>("page102");
     ClickInWindow(welcome, {418, 255}, Qt::ShiftModifier);
-    EXPECT_TRUE(sheet.context.expertMode);
+    EXPECT_TRUE(sheet.session.context.expertMode);
     ClickInWindow(welcome, {418, 255});
-    EXPECT_TRUE(sheet.context.expertMode);
+    EXPECT_TRUE(sheet.session.context.expertMode);
     ClickInWindow(welcome, {418, 255}, Qt::ShiftModifier);
-    EXPECT_FALSE(sheet.context.expertMode);
+    EXPECT_FALSE(sheet.session.context.expertMode);
 
     QTest::mouseClick(next, Qt::LeftButton);
     user.Wait(30);

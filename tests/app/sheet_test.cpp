@@ -39,7 +39,7 @@ class SheetTest : public PageTest {
                    frame.Buttons().nextEnabled,
                    frame.Buttons().finishEnabled,
                    frame.Buttons().backEnabled,
-                   Fields(sheet.context)};
+                   Fields(sheet.session.context)};
         for (const ControlTemplate& control : s.page->Template().controls) {
             s.texts.push_back(frame.Text(*s.page, control.id));
             s.checks.push_back(frame.Checked(*s.page, control.id));
@@ -49,19 +49,20 @@ class SheetTest : public PageTest {
 };
 
 TEST_F(SheetTest, StartsWithTheContextDefaultsAndEveryOtherFieldZero) {
-    EXPECT_EQ(Fields(sheet.context), Fields(UpgradeContext{0, 0, "0.0", "N/A", "N/A", "N/A", "N/A",
-                                                           "", "", true, false, false, false}));
+    EXPECT_EQ(Fields(sheet.session.context),
+              Fields(UpgradeContext{0, 0, "0.0", "N/A", "N/A", "N/A", "N/A", "", "", true, false,
+                                    false, false}));
     EXPECT_EQ(sheet.link.notifyWindow, nullptr);
     EXPECT_EQ(sheet.link.eraseStart, 0u);
     EXPECT_EQ(sheet.link.eraseEnd, 0u);
     EXPECT_FALSE(sheet.link.hid.Connected());
     EXPECT_EQ(sheet.link.hid.DevicePath()[0], '\0');
     EXPECT_EQ(sheet.connectPage.statusColour, 0u);
-    EXPECT_EQ(sheet.connectPage.connectState, 2);
-    EXPECT_EQ(sheet.programmingPage.state, ProgrammingStep::Idle);
-    EXPECT_EQ(sheet.programmingPage.phase, ImageSlot::None);
-    EXPECT_EQ(sheet.programmingPage.phaseNumber, 0u);
-    EXPECT_EQ(sheet.programmingPage.phaseCount, 0u);
+    EXPECT_EQ(sheet.session.searchState(), SearchState::NotStarted);
+    EXPECT_EQ(sheet.session.state(), ProgrammingStep::Idle);
+    EXPECT_EQ(sheet.session.phase(), ImageSlot::None);
+    EXPECT_EQ(sheet.session.phaseNumber(), 0u);
+    EXPECT_EQ(sheet.session.phaseCount(), 0u);
     EXPECT_TRUE(sheet.welcomePage.versionText.empty());
     EXPECT_FALSE(sheet.welcomePage.titleFont);
     EXPECT_FALSE(sheet.informationPage.textFont);

@@ -1,4 +1,4 @@
-// The Connect page over the real Windows HID backend, under Wine, against a device that takes no
+// The wizard's link over the real Windows HID backend, under Wine, against a device that takes no
 // output report: the interface path is a named pipe that nobody ever reads, so every write of
 // the link stalls. Rebuilding the connection again and again must cost nothing: each stalled
 // write fails after its time-out and lets its worker end, so the process's threads and handles
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/hexlift_sheet.h"
+#include "device/host_timing.h"
 #include "frame/headless/headless_frame.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
@@ -115,6 +116,15 @@ class PipeBus final : public HidBackend {
     Win32HidBackend real;
 };
 
+// What a new connection does: stop, close, find and open again, start, identify.
+void Rebuild(BootloaderLink& link) {
+    link.StopWorker();
+    link.hid.CloseDevice();
+    ASSERT_TRUE(link.hid.OpenDevice([](const std::string&) {}));
+    link.StartWorker();
+    link.SendCommand(CmdReadBootInfo, kIdentifyAttempts, kIdentifyTimeoutMs);
+}
+
 // Settles: a worker left behind by the last stop ends once its write has timed out.
 bool WaitForCounts(int threads, int handles) {
     for (auto start = Steady::now(); MsSince(start) < 5000; Sleep(50))
@@ -140,8 +150,8 @@ TEST(StalledDevice, RebuildingTheConnectionCostsNoThreadAndNoHandle) {
 
     // One rebuild first, so that what is made once (the notification window, its class) is
     // counted in. From here on the user-interface thread does nothing but the rebuilds: the
-    // page's own timers would rebuild in between as well.
-    sheet.connectPage.Reconnect();
+    // session's own timers would rebuild in between as well.
+    Rebuild(sheet.link);
     Sleep(1500);
     const int threads = ThreadCount();
     const int handles = HandleCount();
@@ -152,7 +162,7 @@ TEST(StalledDevice, RebuildingTheConnectionCostsNoThreadAndNoHandle) {
     long longest = 0;
     for (int rebuild = 0; rebuild < kRebuilds; ++rebuild) {
         auto start = Steady::now();
-        sheet.connectPage.Reconnect();  // stop, close, find and open again, start, identify
+        Rebuild(sheet.link);
         longest = std::max(longest, MsSince(start));
         ASSERT_TRUE(sheet.link.hid.Connected());
         Sleep(100);  // the new worker's first write is under way and stalls

@@ -182,8 +182,8 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
         {"gone", [&] { TheWizardIsGone(); }},
     });
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
-    EXPECT_FALSE(sheet.context.expertMode);
-    EXPECT_TRUE(sheet.context.upgradeSucceeded);
+    EXPECT_FALSE(sheet.session.context.expertMode);
+    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
     ASSERT_FALSE(device.Commands().empty());
     EXPECT_EQ(device.Commands().back().code, CmdJumpToApp);
 }
@@ -225,7 +225,7 @@ TEST_F(Win32WizardTest, AFailedProgramStepShowsRedResultsAndTheHint) {
         {"Finish", [&] { ASSERT_TRUE(WaitForFinish(me) && me.PressFinish()); }},
         {"gone", [&] { TheWizardIsGone(); }},
     });
-    EXPECT_FALSE(sheet.context.upgradeSucceeded);
+    EXPECT_FALSE(sheet.session.context.upgradeSucceeded);
     for (const CommandRecord& command : device.Commands()) EXPECT_NE(command.code, CmdJumpToApp);
 }
 
@@ -284,7 +284,7 @@ TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
         {"gone", [&] { TheWizardIsGone(); }},
     });
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
-    EXPECT_TRUE(sheet.context.upgradeSucceeded);
+    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
 }
 
 }  // namespace

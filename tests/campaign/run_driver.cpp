@@ -50,8 +50,7 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
     if (frame.CurrentPage() == &sheet.programmingPage) {
         result.programmed = true;
         if (hooks.onProgrammingStart) hooks.onProgrammingStart();
-        CProgramming& page = sheet.programmingPage;
-        auto step = [&] { return std::pair(page.phaseNumber, page.state); };
+        auto step = [&] { return std::pair(sheet.session.phaseNumber(), sheet.session.state()); };
         auto current = step();
         uint32_t since = rig.loop.TickCount();
         bool overrun = false;

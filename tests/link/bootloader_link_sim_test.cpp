@@ -114,6 +114,34 @@ TEST_F(LinkOnSimulator, BatchAnsweredAfterItsTimeOutGoesOnWithTheTransfer) {
                                                  uint8_t(link.AgentImage().crc >> 8)}));
 }
 
+// Whoever follows the link sees the exchange as the device does: every frame sent, batches and
+// retransmissions among them, and every frame received, reported or not.
+TEST_F(LinkOnSimulator, EveryFrameThatCrossesTheCableIsReported) {
+    device.AddFault({FaultKind::DropReply, CmdReadBootInfo, 1});
+    Connect();
+    ASSERT_TRUE(Exchange(link, *sink, Wait(), CmdReadBootInfo, 30, 200, nullptr));
+    ASSERT_TRUE(WriteImage(link, *sink, Wait(), link.AgentImage()));
+    std::vector<std::vector<uint8_t>> sent;
+    size_t received = 0;
+    uint32_t last = 0;
+    for (const RecordingSink::Frame& frame : sink->Frames()) {
+        EXPECT_GE(frame.time, last);
+        last = frame.time;
+        if (frame.direction == FrameDirection::Sent)
+            sent.push_back(frame.message);
+        else
+            ++received;
+    }
+    std::vector<std::vector<uint8_t>> arrived;
+    for (const CommandRecord& command : device.Commands()) {
+        arrived.push_back({command.code});
+        arrived.back().insert(arrived.back().end(), command.payload.begin(), command.payload.end());
+    }
+    EXPECT_EQ(sent, arrived);
+    // The dropped reply is the one the device sent and the host never saw.
+    EXPECT_EQ(received, arrived.size() - 1);
+}
+
 TEST_F(LinkOnSimulator, JumpReachesTheDeviceWhenTheWorkerIsStoppedAtOnce) {
     Connect();
     ASSERT_TRUE(WriteImage(link, *sink, Wait(), link.AgentImage()));

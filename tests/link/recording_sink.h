@@ -1,6 +1,6 @@
 #pragma once
-// Stands for the Connect page's window in the link's tests: records each event with the tick
-// count at which the worker posted it.
+// Stands for the session's event sink in the link's tests: records each event with the tick count
+// at which the worker posted it, and the frames it reported.
 #include <cstdint>
 #include <mutex>
 #include <ostream>
@@ -44,15 +44,30 @@ class RecordingSink final : public BootEventSink {
         std::lock_guard lock(mutex);
         events.push_back({kBootTimeout, command, {}, clock.TickCount()});
     }
+    void PostFrame(FrameDirection direction, uint32_t time, const uint8_t* message,
+                   uint16_t count) override {
+        std::lock_guard lock(mutex);
+        frames.push_back({direction, time, std::vector<uint8_t>(message, message + count)});
+    }
     std::vector<BootEvent> Events() {
         std::lock_guard lock(mutex);
         return events;
+    }
+    struct Frame {
+        FrameDirection direction;
+        uint32_t time;
+        std::vector<uint8_t> message;
+    };
+    std::vector<Frame> Frames() {
+        std::lock_guard lock(mutex);
+        return frames;
     }
 
   private:
     Clock& clock;
     std::mutex mutex;
     std::vector<BootEvent> events;
+    std::vector<Frame> frames;
 };
 
 inline BootEvent Reply(uint8_t command, std::vector<uint8_t> payload = {}) {

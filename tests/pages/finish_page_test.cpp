@@ -16,9 +16,9 @@ class FinishPageTest : public PageTest {
     void Finish(bool succeeded, const std::string& verdict, const std::string& hint) {
         device.FactoryProgram(FindEmbeddedResource("Textfile", 155));
         ConnectLink();
-        sheet.context.upgradeSucceeded = succeeded;
-        sheet.context.finishStatusText = verdict;
-        sheet.context.finishInfoText = hint;
+        sheet.session.context.upgradeSucceeded = succeeded;
+        sheet.session.context.finishStatusText = verdict;
+        sheet.session.context.finishInfoText = hint;
         frame.Start();
         frame.Activate(page);
         loop.RunFor(2000);

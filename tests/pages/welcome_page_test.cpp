@@ -45,24 +45,24 @@ TEST_F(WelcomePageTest, ShiftClickOnTheSpotTogglesExpertModeBoundsIncluded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << (c.shift ? " shift" : ""));
         frame.ClickAt(c.x, c.y, c.shift);
-        EXPECT_EQ(sheet.context.expertMode, c.toggles);
+        EXPECT_EQ(sheet.session.context.expertMode, c.toggles);
         EXPECT_EQ(frame.Text(page, kVersionLine),
                   c.toggles ? kVersionText + "\nEXPERT MODE" : kVersionText);
         if (c.toggles) frame.ClickAt(c.x, c.y, true);
-        ASSERT_FALSE(sheet.context.expertMode);
+        ASSERT_FALSE(sheet.session.context.expertMode);
         ASSERT_EQ(frame.Text(page, kVersionLine), kVersionText);
     }
 }
 
 TEST_F(WelcomePageTest, ActivationRestoresThePlainVersionLineAndKeepsExpertMode) {
     frame.ClickAt(420, 250, true);
-    ASSERT_TRUE(sheet.context.expertMode);
+    ASSERT_TRUE(sheet.session.context.expertMode);
     frame.Activate(page);
     EXPECT_EQ(frame.Text(page, kVersionLine), kVersionText);
-    EXPECT_TRUE(sheet.context.expertMode);
+    EXPECT_TRUE(sheet.session.context.expertMode);
     // The next toggle switches off and shows the plain line again.
     frame.ClickAt(420, 250, true);
-    EXPECT_FALSE(sheet.context.expertMode);
+    EXPECT_FALSE(sheet.session.context.expertMode);
     EXPECT_EQ(frame.Text(page, kVersionLine), kVersionText);
 }
 

@@ -71,7 +71,7 @@ struct Driver {
                 SendMessageW(check, BM_CLICK, 0, 0);
         }
         if (Showing(window, sheet.programmingPage) &&
-            sheet.programmingPage.state == ProgrammingStep::Failed) {
+            sheet.session.state() == ProgrammingStep::Failed) {
             std::printf("the upgrade failed\n");
             frame.EndWizard();
             return;
@@ -79,7 +79,7 @@ struct Driver {
         if (Showing(window, sheet.finishPage)) {
             HWND finish = GetDlgItem(window, kFinishButtonId);
             if (!Usable(finish)) return;
-            finished = sheet.programmingPage.state == ProgrammingStep::Done;
+            finished = sheet.session.state() == ProgrammingStep::Done;
             SendMessageW(finish, BM_CLICK, 0, 0);
             return;
         }

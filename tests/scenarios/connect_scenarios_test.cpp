@@ -10,6 +10,18 @@
 namespace hexlift::scenario {
 namespace {
 
+// The steps a run enters while it is watched.
+struct StepTrace final : UpgradeObserver {
+    explicit StepTrace(UpgradeSession& session) : session(session) { session.AddObserver(*this); }
+    ~StepTrace() override { session.RemoveObserver(*this); }
+    void OnStep(ProgrammingStep entered, ProgrammingStep) override { entered_.push_back(entered); }
+    UpgradeSession& session;
+    std::vector<ProgrammingStep>& entered = entered_;
+
+  private:
+    std::vector<ProgrammingStep> entered_;
+};
+
 using ::testing::ElementsAre;
 
 struct VersionCase {
@@ -40,7 +52,7 @@ TEST_P(VersionScenario, DecidesInfoRequestPlanAndEraseCommand) {
     rig.device.SetBootloaderVersion(version.major, version.minor);
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    UpgradeContext& context = rig.sheet->context;
+    UpgradeContext& context = rig.sheet->session.context;
     EXPECT_EQ(context.bootVersionText, version.text);
     std::vector<uint8_t> identification = {1, 6};
     if (!version.asksForInfo) identification.pop_back();
@@ -119,10 +131,10 @@ TEST(ConnectScenario, ShortRepliesAreNeverReadPast) {
     Rig rig;
     rig.OlderFirmware();
     rig.ToConnectPage();
-    rig.sheet->connectPage.OnBootReply(CmdReadBootInfo, std::vector<uint8_t>{7}.data(), 1);
-    EXPECT_EQ(rig.sheet->context.bootVersionText, "0.0");
+    rig.sheet->session.OnBootReply(CmdReadBootInfo, std::vector<uint8_t>{7}.data(), 1);
+    EXPECT_EQ(rig.sheet->session.context.bootVersionText, "0.0");
     ASSERT_TRUE(rig.WaitConnected());
-    EXPECT_EQ(rig.sheet->context.bootVersionText, "1.2");
+    EXPECT_EQ(rig.sheet->session.context.bootVersionText, "1.2");
 }
 
 // Each retransmission of the version request that the device answers late brings a reply of its
@@ -135,10 +147,9 @@ TEST(ConnectScenario, LateVersionRepliesAfterTheIdentificationHoldNothing) {
     ASSERT_TRUE(rig.WaitConnected());
     const uint32_t before = rig.loop.TickCount();
     const std::vector<uint8_t> older{1, 1};
-    for (int i = 0; i < 20; ++i)
-        rig.sheet->connectPage.OnBootReply(CmdReadBootInfo, older.data(), 2);
+    for (int i = 0; i < 20; ++i) rig.sheet->session.OnBootReply(CmdReadBootInfo, older.data(), 2);
     EXPECT_LT(rig.loop.TickCount() - before, 500u);
-    EXPECT_EQ(rig.sheet->context.bootVersionText, "1.2");
+    EXPECT_EQ(rig.sheet->session.context.bootVersionText, "1.2");
 }
 
 // An info text that arrives before the version answer was not asked for by this identification:
@@ -148,12 +159,12 @@ TEST(ConnectScenario, InfoAnswerBeforeTheVersionEndsNoIdentification) {
     rig.OlderFirmware();
     rig.ToConnectPage();
     const std::string leftOver = "System=R482 Version=1.3_150320 Manufacturer=Quenzel";
-    rig.sheet->connectPage.OnBootReply(CmdReadFirmwareInfo,
-                                       reinterpret_cast<const uint8_t*>(leftOver.data()),
-                                       uint16_t(leftOver.size()));
+    rig.sheet->session.OnBootReply(CmdReadFirmwareInfo,
+                                   reinterpret_cast<const uint8_t*>(leftOver.data()),
+                                   uint16_t(leftOver.size()));
     EXPECT_FALSE(rig.frame->Buttons().nextEnabled);
     ASSERT_TRUE(rig.WaitConnected());
-    EXPECT_EQ(rig.sheet->context.bootVersionText, "1.2");
+    EXPECT_EQ(rig.sheet->session.context.bootVersionText, "1.2");
 }
 
 TEST(ConnectScenario, InfoAnswerWithoutBytesIsAnEmptyText) {
@@ -161,8 +172,8 @@ TEST(ConnectScenario, InfoAnswerWithoutBytesIsAnEmptyText) {
     rig.OlderFirmware();
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    rig.sheet->connectPage.OnBootReply(CmdReadFirmwareInfo, std::vector<uint8_t>{}.data(), 0);
-    EXPECT_EQ(rig.sheet->context.deviceInfoText, "");
+    rig.sheet->session.OnBootReply(CmdReadFirmwareInfo, std::vector<uint8_t>{}.data(), 0);
+    EXPECT_EQ(rig.sheet->session.context.deviceInfoText, "");
 }
 
 TEST(ConnectScenario, ShortCrcReplyIsAVerifyFailure) {
@@ -172,11 +183,13 @@ TEST(ConnectScenario, ShortCrcReplyIsAVerifyFailure) {
     ASSERT_TRUE(rig.WaitConnected());
     rig.frame->PressNext();
     CProgramming& programming = rig.sheet->programmingPage;
-    ASSERT_TRUE(
-        rig.RunUntil([&] { return programming.state == ProgrammingStep::Verifying; }, 60000));
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return rig.sheet->session.state() == ProgrammingStep::Verifying; }, 60000));
     uint8_t oneByte = 0x34;
-    rig.sheet->connectPage.OnBootReply(CmdReadCrc, &oneByte, 1);
-    EXPECT_EQ(programming.state, ProgrammingStep::Failed);
+    rig.sheet->session.OnBootReply(CmdReadCrc, &oneByte, 1);
+    // After the pause that follows every reply.
+    rig.loop.RunFor(kReplyPauseMs);
+    EXPECT_EQ(rig.sheet->session.state(), ProgrammingStep::Failed);
     EXPECT_EQ(rig.Text(programming, ids::programming::kVerifyResult), "FAILED");
 }
 
@@ -205,15 +218,19 @@ TEST(ConnectScenario, ReplyOfAnotherStepPassesNothingOn) {
         rig.ToConnectPage();
         ASSERT_TRUE(rig.WaitConnected());
         rig.frame->PressNext();
-        CProgramming& programming = rig.sheet->programmingPage;
-        ASSERT_TRUE(rig.RunUntil([&] { return programming.state == c.during; }, 60000));
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.sheet->session.state() == c.during; }, 60000));
         const uint16_t crc = rig.sheet->link.CurrentImage()->crc ^ (c.matchingCrc ? 0 : 1);
         const std::vector<uint8_t> payload =
             c.command == CmdReadCrc ? std::vector<uint8_t>{uint8_t(crc), uint8_t(crc >> 8)}
                                     : std::vector<uint8_t>{};
-        rig.sheet->connectPage.OnBootReply(c.command, payload.data(), uint16_t(payload.size()));
-        EXPECT_EQ(programming.state, c.during);
+        StepTrace trace(rig.sheet->session);
+        rig.sheet->session.OnBootReply(c.command, payload.data(), uint16_t(payload.size()));
         ASSERT_TRUE(rig.RunUntil([&] { return rig.frame->Buttons().nextEnabled; }, 200000));
+        // The run goes on from where it was, as if the reply had not come.
+        std::vector<ProgrammingStep> rest;
+        for (int step = int(c.during) + 1; step <= int(ProgrammingStep::Done); ++step)
+            rest.push_back(ProgrammingStep(step));
+        EXPECT_EQ(trace.entered, rest);
         rig.ToFinishPage();
         EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
                   "Congratulations!\nThe upgrade was successful.");
@@ -264,7 +281,7 @@ TEST_P(IdentificationScenario, EraseFollowsTheIdentificationOfTheImageThatRuns) 
     bool faulted = false;
     ASSERT_TRUE(rig.RunUntil(
         [&] {
-            if (!faulted && rig.sheet->programmingPage.phase == ImageSlot::Bootloader) {
+            if (!faulted && rig.sheet->session.phase() == ImageSlot::Bootloader) {
                 identification.fault(rig.device);
                 faulted = true;
             }
@@ -279,7 +296,7 @@ TEST_P(IdentificationScenario, EraseFollowsTheIdentificationOfTheImageThatRuns) 
         }
     }
     EXPECT_TRUE(rig.device.Conduct().empty());
-    EXPECT_EQ(rig.sheet->context.upgradeSucceeded, identification.succeeds);
+    EXPECT_EQ(rig.sheet->session.context.upgradeSucceeded, identification.succeeds);
     EXPECT_EQ(rig.Upgraded(), identification.succeeds);
     if (identification.succeeds) {
         EXPECT_EQ(rig.Count(CmdEraseFlash), 1);  // the agent's

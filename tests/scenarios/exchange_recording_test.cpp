@@ -105,15 +105,14 @@ std::string Record(const Recorded& run) {
     rig.ToConnectPage();
     rig.loop.RunUntil([&] { return watchTexts() || rig.frame->Buttons().nextEnabled; }, 30000);
     if (rig.frame->PressNext() && rig.frame->CurrentPage() == &rig.sheet->programmingPage)
-        rig.loop.RunUntil([&] { return watchTexts() || rig.frame->Buttons().nextEnabled; },
-                          200000);
+        rig.loop.RunUntil([&] { return watchTexts() || rig.frame->Buttons().nextEnabled; }, 200000);
     rig.frame->PressNext();
     rig.loop.RunUntil(watchTexts, 2000);
     for (const HostFrame& frame : rig.tap->Frames())
         out << Describe(frame.time, "host", frame.message) << '\n';
     for (const CommandRecord& command : rig.device.Commands())
-        out << command.time << " device-got " << int(command.code) << " mode "
-            << int(command.mode) << '\n';
+        out << command.time << " device-got " << int(command.code) << " mode " << int(command.mode)
+            << '\n';
     return out.str();
 }
 

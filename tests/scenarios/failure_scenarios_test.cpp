@@ -31,8 +31,9 @@ struct Failure {
     Row erase, program, verify;
     const char* hint;
     const char* status;
-    // When the run must have ended, after Next on the connect page: the reconnection and the
-    // identification (about 2 s), then the last attempt's one pass or the 30 s watchdog.
+    // When the run must have ended, from Next on the connect page: the reconnection (its worker's
+    // 1 s grace) and the identification (about 2 s), then the last attempt's one pass or the 30 s
+    // watchdog.
     uint32_t minMs, maxMs;
 };
 
@@ -63,7 +64,7 @@ const Failure kFailures[] = {
      Row::Failed, kVerifyHint, "(Firmware): Error", 10000, 20000},
     // The flash changes under the device's feet once programming has ended.
     {"CrcMismatch", nullptr,
-     Once([](Rig& rig) { return rig.sheet->programmingPage.state == ProgrammingStep::Verifying; },
+     Once([](Rig& rig) { return rig.sheet->session.state() == ProgrammingStep::Verifying; },
           [](Rig& rig) {
               rig.device.FactoryProgram(HexText({{0x1D007180, {0, 0, 0, 0}}}));
           }),
@@ -74,7 +75,7 @@ const Failure kFailures[] = {
          slow.programRecordUs = 100000;  // 1.1 s a batch: progress, but 3931 records take minutes
          rig.device.SetTiming(slow);
      },
-     nullptr, Row::Ok, Row::Failed, Row::Failed, kProgramHint, "(Firmware): Error", 30000, 33000},
+     nullptr, Row::Ok, Row::Failed, Row::Failed, kProgramHint, "(Firmware): Error", 30000, 34000},
 };
 
 class FailureScenario : public ::testing::TestWithParam<Failure> {};
@@ -86,8 +87,8 @@ TEST_P(FailureScenario, ShowsRowsHintAndVerdictAndStartsNothing) {
     if (failure.arrange) failure.arrange(rig);
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    ASSERT_TRUE(rig.frame->PressNext());
     uint32_t start = rig.loop.TickCount();
+    ASSERT_TRUE(rig.frame->PressNext());
     ASSERT_TRUE(rig.RunUntil(
         [&] {
             if (failure.during) failure.during(rig);
@@ -99,7 +100,7 @@ TEST_P(FailureScenario, ShowsRowsHintAndVerdictAndStartsNothing) {
     EXPECT_LE(took, failure.maxMs);
 
     CProgramming& page = rig.sheet->programmingPage;
-    EXPECT_EQ(page.state, ProgrammingStep::Failed);
+    EXPECT_EQ(rig.sheet->session.state(), ProgrammingStep::Failed);
     EXPECT_EQ(rig.Text(page, ids::programming::kStatus), failure.status);
     EXPECT_EQ(rig.Text(page, ids::programming::kClosingMessage),
               "Upgrade was not successful. Please press 'Next' to finish and get some hints.");
@@ -160,12 +161,12 @@ TEST_P(PhaseChangeScenario, EndsAsAnEraseFailureOfTheNextPhase) {
     ASSERT_TRUE(rig.WaitConnected());
     ASSERT_TRUE(rig.frame->PressNext());
     uint32_t jumpedAt = 0;
-    auto later =
-        Once([](Rig& r) { return r.sheet->programmingPage.phase == ImageSlot::Bootloader; },
-             [&](Rig& r) {
-                 jumpedAt = r.loop.TickCount();
-                 if (std::string(failure.name) != "DeviceNotBackAfterJump") failure.fault(r);
-             });
+    auto later = Once([](Rig& r) { return r.sheet->session.phase() == ImageSlot::Bootloader; },
+                      [&](Rig& r) {
+                          jumpedAt = r.loop.TickCount();
+                          if (std::string(failure.name) != "DeviceNotBackAfterJump")
+                              failure.fault(r);
+                      });
     ASSERT_TRUE(rig.RunUntil(
         [&] {
             later(rig);
@@ -178,7 +179,7 @@ TEST_P(PhaseChangeScenario, EndsAsAnEraseFailureOfTheNextPhase) {
     CProgramming& page = rig.sheet->programmingPage;
     EXPECT_EQ(rig.Text(page, ids::programming::kStatus), "(Bootloader): Error");
     for (int id : ids::programming::kResults) EXPECT_EQ(rig.Text(page, id), "FAILED");
-    EXPECT_EQ(rig.sheet->context.finishInfoText, kEraseHint);
+    EXPECT_EQ(rig.sheet->session.context.finishInfoText, kEraseHint);
     // The erase was never sent to a device that had not identified itself.
     EXPECT_EQ(rig.Count(CmdEraseFlash), 0);
     rig.ToFinishPage();

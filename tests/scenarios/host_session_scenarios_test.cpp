@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "tests/scenarios/scenario_rig.h"
 
@@ -52,19 +53,21 @@ TEST_P(HostSessionPlans, HeldFromTheFirstEraseToTheVerdictAndClearedOnTheFinishP
     EXPECT_FALSE(host.Holding());
     EXPECT_LE(Only(host, HostCall::Begin).time, FirstFrame(rig, GetParam().firstErase));
     EXPECT_GE(Only(host, HostCall::End).time, LastFrame(rig, CmdReadCrc));
-    // The progress is the page's bar: within its range, and full at the verdict.
+    // The progress is the whole run's: one scale, never falling back, moving through every
+    // phase, and full at the verdict.
+    uint32_t previous = 0;
+    std::set<uint32_t> seen;
     for (const HostCall& call : host.calls) {
-        if (call.kind == HostCall::Progress) {
-            EXPECT_LE(call.done, call.total);
-        }
+        if (call.kind != HostCall::Progress) continue;
+        EXPECT_EQ(call.total, UpgradeSession::kProgressScale);
+        EXPECT_GE(call.done, previous);
+        previous = call.done;
+        seen.insert(call.done);
     }
+    EXPECT_GT(seen.size(), 5u) << "the figure moves in steps too coarse for a bar";
     const HostCall& last = host.calls[host.calls.size() - 2];
     EXPECT_EQ(last.kind, HostCall::Progress);
-    EXPECT_EQ(last.done, 1u);
-    EXPECT_EQ(last.total, 1u);
-    EXPECT_TRUE(std::any_of(host.calls.begin(), host.calls.end(), [](const HostCall& call) {
-        return call.kind == HostCall::Progress && call.total > 100 && call.done > 0;
-    })) << "no program step's progress";
+    EXPECT_EQ(last.done, UpgradeSession::kProgressScale);
 
     rig.ToFinishPage();
     EXPECT_EQ(host.Summary(), "BPEC");

@@ -14,8 +14,10 @@ TEST(InterruptionScenario, CancelAnsweredNoDuringProgrammingChangesNothing) {
     ASSERT_TRUE(rig.WaitConnected());
     rig.frame->PressNext();
     CProgramming& page = rig.sheet->programmingPage;
-    ASSERT_TRUE(rig.RunUntil([&] { return page.phase == ImageSlot::Bootloader; }, 60000));
-    ASSERT_TRUE(rig.RunUntil([&] { return page.state == ProgrammingStep::Programming; }, 60000));
+    ASSERT_TRUE(
+        rig.RunUntil([&] { return rig.sheet->session.phase() == ImageSlot::Bootloader; }, 60000));
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return rig.sheet->session.state() == ProgrammingStep::Programming; }, 60000));
     std::string status = rig.Text(page, ids::programming::kStatus);
     EXPECT_TRUE(rig.frame->PressCancel(false));
     ASSERT_EQ(rig.frame->Questions().size(), 1u);
@@ -24,7 +26,7 @@ TEST(InterruptionScenario, CancelAnsweredNoDuringProgrammingChangesNothing) {
     EXPECT_EQ(rig.frame->CurrentPage(), &page);
     EXPECT_EQ(rig.Text(page, ids::programming::kStatus), status);
     ASSERT_TRUE(rig.RunUntil([&] { return rig.frame->Buttons().nextEnabled; }, 200000));
-    EXPECT_EQ(page.state, ProgrammingStep::Done);
+    EXPECT_EQ(rig.sheet->session.state(), ProgrammingStep::Done);
     EXPECT_TRUE(rig.Upgraded());
 }
 
@@ -35,7 +37,7 @@ TEST(InterruptionScenario, CancelAnsweredYesEndsTheRunAndStopsTheWorker) {
     ASSERT_TRUE(rig.WaitConnected());
     rig.frame->PressNext();
     ASSERT_TRUE(rig.RunUntil(
-        [&] { return rig.sheet->programmingPage.state == ProgrammingStep::Programming; }, 60000));
+        [&] { return rig.sheet->session.state() == ProgrammingStep::Programming; }, 60000));
     EXPECT_TRUE(rig.frame->PressCancel(true));
     EXPECT_TRUE(rig.frame->Ended());
     uint32_t cancelled = rig.loop.TickCount();
@@ -63,7 +65,7 @@ TEST(InterruptionScenario, PowerLossInTheBootloaderPhaseIsMendedByASecondRun) {
     EXPECT_EQ(rig.device.Mode(), SimMode::Agent);
     rig.NewWizard();
     ASSERT_TRUE(rig.RunWholeWizard());
-    EXPECT_TRUE(rig.sheet->context.resumeAgent);
+    EXPECT_TRUE(rig.sheet->session.context.resumeAgent);
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
               "Congratulations!\nThe upgrade was successful.");
     EXPECT_TRUE(rig.Upgraded());

@@ -113,7 +113,7 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
     if (plan.expertMode) {
         rig.frame->Start();
         rig.frame->ClickAt(418, 250, true);
-        EXPECT_TRUE(rig.sheet->context.expertMode);
+        EXPECT_TRUE(rig.sheet->session.context.expertMode);
         rig.frame->PressNext();
         rig.frame->Click(ids::information::kConfirmCheck);
         rig.frame->PressNext();
@@ -125,8 +125,8 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
     EXPECT_EQ(rig.Text(sheet.connectPage, ids::connect::kStatusLabel), kConnected);
     EXPECT_EQ(rig.frame->TextColour(sheet.connectPage, ids::connect::kStatusLabel), kGreen);
     EXPECT_EQ(rig.Text(sheet.connectPage, ids::connect::kInfoLabel), plan.connectInfo);
-    EXPECT_EQ(sheet.context.firmwareOnly, plan.firmwareOnly);
-    EXPECT_EQ(sheet.context.resumeAgent, plan.resumeAgent);
+    EXPECT_EQ(sheet.session.context.firmwareOnly, plan.firmwareOnly);
+    EXPECT_EQ(sheet.session.context.resumeAgent, plan.resumeAgent);
 
     if (plan.phases.empty()) {
         rig.ToFinishPage();

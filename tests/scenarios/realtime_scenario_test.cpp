@@ -43,7 +43,7 @@ TEST(RealtimeScenario, FullUpgradeWithTheRealWorkerThread) {
     ASSERT_TRUE(frame.PressNext());
     ASSERT_EQ(frame.CurrentPage(), &sheet->programmingPage);
     ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 90000));
-    EXPECT_EQ(sheet->programmingPage.state, ProgrammingStep::Done);
+    EXPECT_EQ(sheet->session.state(), ProgrammingStep::Done);
     frame.PressNext();
     EXPECT_EQ(frame.Text(sheet->finishPage, ids::finish::kVerdictLabel),
               "Congratulations!\nThe upgrade was successful.");

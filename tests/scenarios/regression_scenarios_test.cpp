@@ -37,7 +37,7 @@ TEST(RegressionScenario, PowerLostWhileTheFirmwareWasWrittenIsNotTakenForACurren
     ASSERT_EQ(rig.device.InfoText(), "System=R482 Version=1.4_161207 Manufacturer=Quenzel");
 
     ASSERT_TRUE(rig.RunWholeWizard());
-    EXPECT_TRUE(rig.sheet->context.firmwareOnly);
+    EXPECT_TRUE(rig.sheet->session.context.firmwareOnly);
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kSucceeded);
     EXPECT_TRUE(rig.Upgraded());
     EXPECT_TRUE(rig.device.Conduct().empty());
@@ -69,8 +69,8 @@ TEST_P(BootloaderWithTheAgentInFlash, IsUpgradedThroughTheAgentWrittenAgain) {
 
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    EXPECT_EQ(rig.sheet->context.bootVersionText, c.bootloader);
-    EXPECT_TRUE(rig.sheet->context.resumeAgent);
+    EXPECT_EQ(rig.sheet->session.context.bootVersionText, c.bootloader);
+    EXPECT_TRUE(rig.sheet->session.context.resumeAgent);
     ASSERT_TRUE(rig.RunProgramming());
     EXPECT_EQ(rig.transcript.programmingStatus.front(), "1 of 3 (Bootloader Agent): Erasing ...");
     rig.ToFinishPage();
@@ -101,7 +101,7 @@ TEST(RegressionScenario, AStaleStepReplyReachingTheNextWizardNeitherCrashesNorEn
     // The device answers in order: the connection waits for the late answers to go first.
     ASSERT_TRUE(rig.WaitConnected(60000));
     EXPECT_GT(rig.loop.TickCount(), start + 10000);
-    EXPECT_EQ(rig.sheet->programmingPage.state, ProgrammingStep::Idle);
+    EXPECT_EQ(rig.sheet->session.state(), ProgrammingStep::Idle);
     EXPECT_EQ(Received(rig, CmdProgramFlash, start), 0);
     rig.ToFinishPage();
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
@@ -119,7 +119,7 @@ TEST(RegressionScenario, RepliesToRetransmittedIdentificationHoldThePageOnlyOnce
     ASSERT_TRUE(rig.WaitConnected());
     EXPECT_LE(rig.loop.TickCount() - start, 3000u);
     EXPECT_EQ(Received(rig, CmdReadFirmwareInfo, start), 1);
-    EXPECT_TRUE(rig.sheet->context.firmwareOnly);
+    EXPECT_TRUE(rig.sheet->session.context.firmwareOnly);
 }
 
 TEST(RegressionScenario, DuplicatedBatchRepliesEndTheProgramStepOnce) {
@@ -163,7 +163,7 @@ TEST(RegressionScenario, AJumpThatDidNotTakeEndsTheRunBeforeTheAgentIsSentTheFir
         120000));
     EXPECT_EQ(rig.device.Mode(), SimMode::Agent);
     EXPECT_EQ(rig.Text(rig.sheet->programmingPage, ids::programming::kStatus), "(Firmware): Error");
-    EXPECT_EQ(rig.sheet->context.finishInfoText,
+    EXPECT_EQ(rig.sheet->session.context.finishInfoText,
               "The was an error during the erase operation.\nMaybe the R-482-6 was "
               "disconnected?\nPlease try it again.");
     // The agent was neither told to erase the bootloader it had written nor sent the firmware.
@@ -180,7 +180,7 @@ TEST(RegressionScenario, AFirmwareThatCannotBeConfirmedIsWrittenAgain) {
     const uint32_t start = rig.loop.TickCount();
     ASSERT_TRUE(rig.WaitConnected());
     EXPECT_LE(rig.loop.TickCount() - start, 3000u);
-    EXPECT_TRUE(rig.sheet->context.firmwareOnly);
+    EXPECT_TRUE(rig.sheet->session.context.firmwareOnly);
     ASSERT_TRUE(rig.RunProgramming());
     rig.ToFinishPage();
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kSucceeded);

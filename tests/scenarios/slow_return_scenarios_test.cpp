@@ -73,18 +73,18 @@ TEST_P(SlowReturnScenario, ErasesOnlyOnceTheDeviceIsBackAndIdentified) {
     rig.loop.RunFor(2000);
     const std::string verdict = rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel);
     if (slow.returnMs == kNever) {
-        EXPECT_EQ(page.state, ProgrammingStep::Failed);
+        EXPECT_EQ(rig.sheet->session.state(), ProgrammingStep::Failed);
         EXPECT_EQ(rig.Text(page, ids::programming::kStatus), "(Bootloader): Error");
         for (int id : ids::programming::kResults) EXPECT_EQ(rig.Text(page, id), "FAILED");
         EXPECT_EQ(erasesWritten, 1);
         EXPECT_EQ(verdict, "Sorry!\nThe upgrade was not successful.");
-        EXPECT_EQ(rig.sheet->context.finishInfoText,
+        EXPECT_EQ(rig.sheet->session.context.finishInfoText,
                   "The was an error during the erase operation.\nMaybe the R-482-6 was "
                   "disconnected?\nPlease try it again.");
         EXPECT_EQ(rig.Count(CmdJumpToApp), jumps);  // the finish page starts nothing
         return;
     }
-    EXPECT_EQ(page.state, ProgrammingStep::Done);
+    EXPECT_EQ(rig.sheet->session.state(), ProgrammingStep::Done);
     EXPECT_EQ(rig.transcript.programmingStatus.back(), "3 of 3 (Firmware): Done");
     EXPECT_EQ(erasesWritten, 3);
     EXPECT_TRUE(rig.Upgraded());

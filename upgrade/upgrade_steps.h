@@ -1,9 +1,10 @@
 #pragma once
+// The programming run's vocabulary: its steps and phases.
 #include <cstdint>
 
 namespace hexlift {
 
-// The programming page's step events, which the connect page raises too.
+// A phase's steps in the order they run, then its two ends.
 enum class ProgrammingStep : int32_t {
     Idle = 0,
     Erasing = 1,

@@ -1,0 +1,203 @@
+#pragma once
+// The upgrade itself, apart from any front end: it waits for the R-482-6 in bootloader mode,
+// identifies it, decides the plan, runs the plan's phases (erase, program, verify, then the jump
+// to the image just written and a new connection), reaches a verdict and, when the run did not
+// fail, starts the device's application. It runs on the user-interface thread's queue (events
+// and timers), the link and the host session, and tells its observers every event.
+//
+// Its waits (the pause after each reply, the worker's grace when it stops, the bootloader's
+// start) are timers, not sleeps: the thread stays free for the user. While one runs, the link's
+// events and the session's own timer ticks are held back and handled when it ends, in their
+// order, as if the thread had slept: what the device sees and when is as it was.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/bootloader_link.h"
+#include "platform/host_session.h"
+#include "platform/ui_queue.h"
+#include "upgrade/run_progress.h"
+#include "upgrade/session_timer.h"
+#include "upgrade/upgrade_context.h"
+#include "upgrade/upgrade_observer.h"
+#include "upgrade/upgrade_plan.h"
+#include "upgrade/upgrade_steps.h"
+#include "upgrade/upgrade_verdict.h"
+
+namespace hexlift {
+
+// Whether a reply to the command answers one of the run's steps.
+bool IsStepCommand(uint8_t command);
+
+// Where the search for the device stands.
+enum class SearchState {
+    NotStarted,  // drawn as waiting at the first start
+    Waiting,     // no device identified yet
+    Connected,   // identified, the plan decided and shown
+};
+
+class UpgradeSession {
+  public:
+    // All on the user-interface thread. Opens nothing until StartSearch.
+    UpgradeSession(BootloaderLink& link, UiQueue& ui, HostSession& host);
+    ~UpgradeSession();
+    UpgradeSession(const UpgradeSession&) = delete;
+    UpgradeSession& operator=(const UpgradeSession&) = delete;
+
+    // Observers are told in the order they were added; one must stay alive while it is added.
+    void AddObserver(UpgradeObserver& observer);
+    void RemoveObserver(UpgradeObserver& observer);
+
+    // The user's acts.
+    // The hidden expert switch: the full plan even for a current device. Returns the new state.
+    bool ToggleExpertMode();
+    // Looks for the device every 500 ms until one is there, identifies it and decides the plan.
+    void StartSearch();
+    // The whole run's progress as the host is shown it: this many parts.
+    static constexpr uint32_t kProgressScale = 1000;
+    // Runs the plan's phases. Once.
+    void StartRun();
+    // The verdict is on screen: after success (or nothing to do) the device is told to start its
+    // application; then the worker stops and the device is closed.
+    void Finish();
+    // The user has confirmed that the wizard ends: every timer stops, what the host gave is given
+    // back, the worker stops and the device is closed. The verdict, if there was none, is
+    // Cancelled.
+    void Cancel();
+
+    // The device's removal notifications (registered when it is opened), on this thread.
+    std::function<void(const std::string& path)> onRemoval;
+
+    // What the session knows; read by the front ends.
+    UpgradeContext context;
+    SearchState searchState() const { return search; }
+    const UpgradePlan& plan() const { return decidedPlan; }
+    ProgrammingStep state() const { return step; }
+    ImageSlot phase() const { return currentPhase; }
+    uint32_t phaseNumber() const { return phaseIndex; }
+    uint32_t phaseCount() const { return phases; }
+    const UpgradeVerdict& verdict() const { return outcome; }
+    // From the run's first erase until its verdict: the host is held awake.
+    bool Writing() const { return hostRun; }
+    // True from a connection's CmdReadBootInfo until its identification has ended, and while a
+    // reconnection is still looking for the device.
+    bool IdentificationPending() const { return identificationPending || reconnecting; }
+
+    // WM_BOOT_REPLY and WM_BOOT_TIMEOUT as the link's worker posts them; public so that a test can
+    // deliver one that no device sent.
+    void OnBootReply(uint8_t command, const uint8_t* payload, uint16_t count);
+    void OnBootTimeout(uint8_t command);
+
+  private:
+    class EventSink;  // the link's notifyWindow: posts the link's events to this session
+    DeviceRemovalReceiver RemovalReceiver();
+    void ListenToLink();
+
+    // --- the wait that holds events back (upgrade_session.cpp)
+    // Runs then after ms; meanwhile the link's events and the timers' ticks wait.
+    void Pause(uint32_t ms, std::function<void()> then);
+    // An event from the link or a timer: now, or after the running pause.
+    void Deliver(std::function<void()> event, const SessionTimer* tick = nullptr);
+    void ReleaseHeld();
+    // Stops the worker granting it its grace as a pause, then continues.
+    void StopWorker(std::function<void()> then);
+    void OnFrame(FrameDirection direction, uint32_t time, const std::vector<uint8_t>& message);
+    void CloseConnection();
+    template <typename Fn>
+    void Tell(Fn&& fn) {
+        for (UpgradeObserver* observer : std::vector<UpgradeObserver*>(observers)) fn(*observer);
+    }
+
+    // --- finding and identifying the device (device_search.cpp)
+    void OnPollTick();
+    void Connect();
+    // Stop, close, open; when the device is there, start the worker and ask for its version.
+    // then(found) follows.
+    void OpenAndIdentify(std::function<void(bool found)> then);
+    // Between phases: a new connection, looked for again every 500 ms until the device is back.
+    void Reconnect(std::function<void()> then);
+    void StopReconnecting();
+    void OnBootInfo(const uint8_t* payload, uint16_t count);
+    void OnFirmwareInfo(const uint8_t* payload, uint16_t count);
+    void IdentificationEnded();
+    void UpdateSearchState(SearchState state);
+    void DecidePlan();
+    void TellSearchLook(bool found);
+    CarriedVersions Carried() const;
+
+    // --- the programming run (programming_run.cpp)
+    HexImage& ImageOf(ImageSlot slot);
+    // Points the link at the slot's image and connects anew; then follows once the device has
+    // been looked for.
+    void SelectPhase(ImageSlot slot, std::function<void()> then);
+    void EnterStep(ProgrammingStep next);
+    void OnStepReply(uint8_t command, bool confirmed);
+    void OnIdentified();
+    bool RunningImageFits() const;
+    bool SendErase();
+    void EnterDone();
+    void EnterFailed();
+    void StartNextPhaseTimer();
+    void OnProgressTick();
+    void TellProgress(int32_t done, int32_t total);
+    void EndHostRun();
+    void SetVerdict(VerdictKind kind, const char* statusText);
+
+    BootloaderLink& link;
+    UiQueue& ui;
+    HostSession& host;
+    std::shared_ptr<EventSink> sink;
+    std::vector<UpgradeObserver*> observers;
+
+    // The hold-back of events during a pause.
+    SessionTimer pauseTimer;
+    bool paused = false;
+    struct Held {
+        std::function<void()> event;
+        const SessionTimer* tick;  // a timer's tick: dropped if the timer was stopped since
+        uint64_t generation;
+    };
+    std::deque<Held> held;
+
+    // The search.
+    SessionTimer pollTimer;
+    SessionTimer replyWatchTimer;
+    SessionTimer reconnectTimer;
+    SearchState search = SearchState::NotStarted;
+    UpgradePlan decidedPlan;
+    bool searching = false;
+    bool identificationPending = false;
+    bool reconnecting = false;     // a reconnection has not found the device yet
+    bool versionAnswered = false;  // this identification has had its CmdReadBootInfo answered
+    // The identification's last step for a device that seems current: its CRC of the firmware.
+    bool firmwareCheckPending = false;
+    bool firmwareConfirmed = false;
+    std::function<void()> afterReconnect;  // the run's continuation once the device is back
+
+    // The run.
+    SessionTimer watchdogTimer;
+    SessionTimer progressTimer;
+    SessionTimer nextPhaseTimer;
+    ProgrammingStep step = ProgrammingStep::Idle;
+    ImageSlot currentPhase = ImageSlot::None;
+    uint32_t phaseIndex = 0;
+    uint32_t phases = 0;
+    bool running = false;
+    bool eraseHeldBack = false;
+    bool identified = false;  // the device has identified itself since the last phase change
+    bool phaseChangePending = false;
+    bool hostRun = false;  // the host is held awake for the run
+    RunProgress progress;
+    UpgradeVerdict outcome;
+
+    // The end.
+    SessionTimer finishTimer;
+    bool finished = false;             // Finish has been called
+    bool startingApplication = false;  // the jump to the application is on its way
+    bool closed = false;               // nothing more is handled; the device is (being) closed
+};
+
+}  // namespace hexlift
