@@ -33,6 +33,7 @@
 #include <memory>
 
 #include "app/hexlift_sheet.h"
+#include "device/host_timing.h"
 #include "frame/headless/headless_frame.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
@@ -46,10 +47,7 @@
 namespace hexlift {
 namespace {
 
-constexpr uint32_t kReplyPauseMs = 500;
-constexpr uint32_t kWorkerStopMs = 1000;
-constexpr uint32_t kBootloaderStartMs = 3000;
-constexpr uint32_t kNextPhaseMs = 1000;
+constexpr uint32_t kWorkerStopMs = kWorkerStopGraceMs;
 constexpr uint32_t kPhases = 3;
 
 constexpr uint32_t kIdentificationMs = 2 * kReplyPauseMs;
@@ -65,27 +63,31 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Between the product and the platform: notes when a pause of the user-interface thread ends and
-// how long the next command then waits for its first report (only that thread sleeps 500 ms or
-// longer; the pause before a stop or a longer wait has nothing waiting behind it), and how long
-// each exchange with the device takes.
-class RunWatch final : public Clock, public HidBackend {
+// Between the product and the platform: notes when a pause of the upgrade ends and how long the
+// next command then waits for its first report (the pauses are the user-interface queue's timers
+// of 500 ms or longer; a pause before a stop or a longer wait has nothing waiting behind it), and
+// how long each exchange with the device takes.
+class RunWatch final : public UiLoop, public HidBackend {
   public:
-    RunWatch(Clock& clock, HidBackend& hid) : clock(clock), hid(hid) {}
+    RunWatch(UiLoop& loop, HidBackend& hid) : loop(loop), hid(hid) {}
 
     void MarkPauseEnd() { pauseEnd = Now(); }
     double HandOverMs() const { return double(handOverNs) / 1e6; }
     double ExchangesMs() const { return double(exchangesNs) / 1e6; }
 
-    // Clock
-    uint32_t TickCount() override { return clock.TickCount(); }
-    void Sleep(uint32_t ms) override {
-        if (ms < kReplyPauseMs) return clock.Sleep(ms);
-        pauseEnd = 0;
-        clock.Sleep(ms);
-        MarkPauseEnd();
+    // UiLoop
+    void Post(std::function<void()> fn) override { loop.Post(std::move(fn)); }
+    int StartTimer(uint32_t periodMs, std::function<void()> onTick) override {
+        if (periodMs < kReplyPauseMs) return loop.StartTimer(periodMs, std::move(onTick));
+        return loop.StartTimer(periodMs, [this, onTick = std::move(onTick)] {
+            MarkPauseEnd();
+            onTick();
+        });
     }
-    std::unique_ptr<Signal> MakeSignal() override { return clock.MakeSignal(); }
+    void StopTimer(int handle) override { loop.StopTimer(handle); }
+    bool RunUntil(const std::function<bool()>& done, uint32_t maxMs) override {
+        return loop.RunUntil(done, maxMs);
+    }
 
     // HidBackend
     std::vector<HidInterface> Enumerate() override { return hid.Enumerate(); }
@@ -116,7 +118,7 @@ class RunWatch final : public Clock, public HidBackend {
             .count();
     }
 
-    Clock& clock;
+    UiLoop& loop;
     HidBackend& hid;
     std::atomic<int64_t> pauseEnd{0};
     std::atomic<int64_t> handOverNs{0};
@@ -142,9 +144,9 @@ Run FullUpgrade() {
     SimHidBackend hid;
     RecordingHostSession host;
     hid.Attach(device);
-    auto watch = std::make_shared<RunWatch>(clock, hid);
-    HeadlessFrame frame(loop);
-    auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, *watch, runner, frame, host});
+    auto watch = std::make_shared<RunWatch>(loop, hid);
+    HeadlessFrame frame(*watch);
+    auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, clock, runner, frame, host});
     auto nextEnabled = [&] { return frame.Buttons().nextEnabled; };
 
     frame.Start();
@@ -155,8 +157,8 @@ Run FullUpgrade() {
     const auto start = std::chrono::steady_clock::now();
     watch->MarkPauseEnd();
     frame.PressNext();
-    if (loop.RunUntil(nextEnabled, 15000) && frame.PressNext() &&
-        frame.CurrentPage() == &sheet->programmingPage && loop.RunUntil(nextEnabled, 90000)) {
+    if (watch->RunUntil(nextEnabled, 15000) && frame.PressNext() &&
+        frame.CurrentPage() == &sheet->programmingPage && watch->RunUntil(nextEnabled, 90000)) {
         run.wallMs = Milliseconds(std::chrono::steady_clock::now() - start);
         run.succeeded = sheet->session.state() == ProgrammingStep::Done;
         run.handOverMs = watch->HandOverMs();

@@ -71,7 +71,7 @@ void BM_ProgramBatch(benchmark::State& state) {
     BootloaderLink link(fake, clock, runner);
     link.SetCurrentImage(link.FirmwareImage());
     link.hid.OpenDevice({});
-    link.notifyWindow = end;
+    link.eventSink = end;
     link.StartWorker();
     for (auto _ : state) {
         double start = ProcessCpuSeconds();

@@ -82,7 +82,7 @@ void ProgramFirmware(benchmark::State& state, const SimTiming& timing) {
     link.eraseStart = kEraseStart;
     link.eraseEnd = kEraseEnd;
     link.hid.OpenDevice({});
-    link.notifyWindow = replies;
+    link.eventSink = replies;
     link.StartWorker();
     double floorMs = 0;
     double wallMs = 0;

@@ -27,6 +27,12 @@ enum Command : uint8_t {
 // The Intel HEX records of one program command, at most.
 inline constexpr int kRecordsPerBatch = 11;
 
+// The images the program carries, by their resource ids among the embedded texts: the application
+// firmware, the bootloader agent (an application that rewrites the bootloader) and the bootloader.
+inline constexpr uint32_t kFirmwareImageId = 155;
+inline constexpr uint32_t kAgentImageId = 157;
+inline constexpr uint32_t kBootloaderImageId = 161;
+
 // The memory map as the device addresses it. The records of an Intel HEX image give physical
 // addresses; the device's are these with bit 31 set.
 inline constexpr uint32_t kPhysicalToDevice = 0x80000000;

@@ -7,7 +7,9 @@
 
 namespace hexlift {
 
-// A device call: a read waits at most this long for an input report, a write for its output.
+// A device call: a read waits at most this long for an input report, a write for its output
+// report to be taken (a device that takes none within it has stalled; as long as the HID class
+// driver's own users wait on Windows).
 inline constexpr uint32_t kReadTimeoutMs = 100;
 inline constexpr uint32_t kWriteTimeoutMs = 1000;
 

@@ -117,8 +117,6 @@ class WizardFrame : public UiQueue {
     virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
     // The platform's own handling of Cancel: the modal run ends.
     virtual void EndWizard() = 0;
-    // The platform's own handling of a device notification (changes nothing of ours).
-    virtual void DefaultDeviceChange(uint32_t event) = 0;
     // The Shift key's state as the user-interface thread knows it now.
     virtual bool ShiftKeyDown() = 0;
     // A blocking wait of the user-interface thread: ms of the clock's time, at the place in the

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint16_t crc =
                 static_cast<uint16_t>(decoder.rxFrame[n - 2] | decoder.rxFrame[n - 1] << 8);
             if (hexlift::Crc16(decoder.rxFrame, n - 2) != crc) std::abort();
-            if (input.ConsumeBool()) decoder.rxComplete = 0;
+            if (input.ConsumeBool()) decoder.rxComplete = false;
         }
     }
     return 0;

@@ -73,7 +73,7 @@ class FuzzDevice final : public HidBackend {
         if (!Usable(handle)) return false;
         decoder.DecodeBytes(report + 1, 64);
         if (decoder.rxComplete) {
-            decoder.rxComplete = 0;
+            decoder.rxComplete = false;
             React(std::vector<uint8_t>(decoder.rxFrame, decoder.rxFrame + decoder.rxLength - 2));
         }
         return true;

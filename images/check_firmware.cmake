@@ -1,4 +1,5 @@
 # cmake -DTEXTFILES="155=/path/155.hex;157=...;161=..." -DFACTS="name=header;..." [-DSTAMP=file]
+# (the facts include the three image ids, which tell each file's role)
 #       -P check_firmware.cmake
 # Refuses a damaged or mixed-up firmware release before it is compiled into a program that would
 # write it: every line a well-formed record with CR LF and a right checksum, an end-of-file
@@ -15,8 +16,8 @@ foreach(entry IN LISTS FACTS)
   string(REGEX MATCH "^([A-Za-z]+)=(.*)$" _ "${entry}")
   set(name "${CMAKE_MATCH_1}")
   set(header "${CMAKE_MATCH_2}")
-  file(STRINGS "${header}" found REGEX "[ \t]${name} = 0x[0-9A-Fa-f]+;")
-  if(NOT found MATCHES "${name} = (0x[0-9A-Fa-f]+)")
+  file(STRINGS "${header}" found REGEX "[ \t]${name} = (0x[0-9A-Fa-f]+|[0-9]+);")
+  if(NOT found MATCHES "${name} = (0x[0-9A-Fa-f]+|[0-9]+)")
     message(FATAL_ERROR "${header} no longer defines ${name} = 0x...;")
   endif()
   math(EXPR ${name} "${CMAKE_MATCH_1}")
@@ -29,9 +30,9 @@ math(EXPR kInfoTextRoomEnd "${kInfoTextAddress} + ${kInfoTextRoom}")
 string(ASCII 11 12 more_white_space) # vertical tab, form feed
 
 # What each file must be: its info text's system, or none for the bootloader.
-set(role_155 "firmware;R482")
-set(role_157 "agent;Bootloader_Agent")
-set(role_161 "bootloader;")
+set(role_${kFirmwareImageId} "firmware;R482")
+set(role_${kAgentImageId} "agent;Bootloader_Agent")
+set(role_${kBootloaderImageId} "bootloader;")
 
 function(to_hex out value)
   math(EXPR value "${value}" OUTPUT_FORMAT HEXADECIMAL)

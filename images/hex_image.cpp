@@ -12,12 +12,7 @@ namespace hexlift {
 
 namespace {
 
-constexpr uint32_t kBootloaderResourceId = 161;
 constexpr std::string_view kBootloaderVersion = "1.2";  // the bootloader image holds no info text
-constexpr uint8_t kRecordData = 0x00;
-constexpr uint8_t kRecordSegmentAddress = 0x02;
-constexpr uint8_t kRecordLinearAddress = 0x04;
-constexpr uint16_t kRecordHeaderBytes = 4;  // count, address high, address low, type
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -129,7 +124,7 @@ void HexImage::Parse(FlashImage& flashImage) {
 }
 
 void HexImage::ReadInfoText(const FlashImage& flashImage) {
-    if (resourceId == kBootloaderResourceId) {
+    if (resourceId == kBootloaderImageId) {
         version = kBootloaderVersion;
         return;
     }

@@ -15,6 +15,16 @@ namespace hexlift {
 
 inline constexpr size_t kMaxRecordBytes = 260;  // the longest record Intel HEX allows
 
+// A record as bytes: count, address high, address low, type, the data, the checksum. The types
+// the images hold: data, the end, and the two that set the upper address bits of what follows.
+inline constexpr uint16_t kRecordHeaderBytes = 4;
+enum HexRecordType : uint8_t {
+    kRecordData = 0x00,
+    kRecordEndOfFile = 0x01,
+    kRecordSegmentAddress = 0x02,
+    kRecordLinearAddress = 0x04,
+};
+
 // The device's program flash as the images are parsed into it (byte 0 at kFlashBase); one per link,
 // shared by its three images (only the parse uses it).
 struct FlashImage {

@@ -11,13 +11,11 @@ namespace {
 // A frame is SOH, the escaped message, the escaped CRC (at worst four bytes) and EOT; a program
 // batch stops growing before its escaped message would pass this, so the frame always fits.
 constexpr size_t kMaxEscapedMessage = kFrameBufferSize - 2 - 4;
-constexpr uint8_t kRecordExtendedSegmentAddress = 0x02;
-constexpr uint8_t kRecordExtendedLinearAddress = 0x04;
 
 size_t EscapedSize(const uint8_t* bytes, size_t count) {
     size_t size = count;
     for (size_t i = 0; i < count; ++i)
-        if (bytes[i] == kSoh || bytes[i] == kEot || bytes[i] == kDle) ++size;
+        if (IsFrameControl(bytes[i])) ++size;
     return size;
 }
 
@@ -36,9 +34,9 @@ size_t PutU16(uint8_t* at, uint16_t value) {
 
 BootloaderLink::BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock,
                                WorkerRunner& runner, Clock& uiClock)
-    : firmwareImage(155, flashImage),
-      bootloaderImage(161, flashImage),
-      agentImage(157, flashImage),
+    : firmwareImage(kFirmwareImageId, flashImage),
+      bootloaderImage(kBootloaderImageId, flashImage),
+      agentImage(kAgentImageId, flashImage),
       hid(std::move(backend)),
       clock(clock),
       uiClock(uiClock),
@@ -128,8 +126,9 @@ size_t BootloaderLink::BuildProgramBatch() {
                 break;
             }
         }
-        bool setsAddress = heldLength > 3 && (heldRecord[3] == kRecordExtendedSegmentAddress ||
-                                              heldRecord[3] == kRecordExtendedLinearAddress);
+        bool setsAddress =
+            heldLength >= kRecordHeaderBytes &&
+            (heldRecord[3] == kRecordSegmentAddress || heldRecord[3] == kRecordLinearAddress);
         if (setsAddress && n > 1) break;
         size_t cost = EscapedSize(heldRecord, heldLength);
         if (escaped + cost > kMaxEscapedMessage) break;

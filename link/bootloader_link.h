@@ -22,15 +22,15 @@ namespace hexlift {
 // The link's traffic: a frame written to the device or one completed from its reports.
 enum class FrameDirection { Sent, Received };
 
-// Stands for notifyWindow. Called on the worker thread; an implementation copies what it needs
-// and posts the event to the user-interface thread's queue, in call order, without waiting.
+// Where the worker's events go: called on the worker thread; an implementation copies what it
+// needs and posts the event to the user-interface thread's queue, in call order, without waiting.
 class BootEventSink {
   public:
     virtual ~BootEventSink() = default;
-    // WM_BOOT_REPLY: the reply's command code and its payload (the bytes after the code, CRC
+    // A reply: its command code and its payload (the bytes after the code, CRC
     // excluded). payload is valid only during the call.
     virtual void PostBootReply(uint8_t command, const uint8_t* payload, uint16_t count) = 0;
-    // WM_BOOT_TIMEOUT: the command that ran out of attempts.
+    // A time-out: the command that ran out of attempts.
     virtual void PostBootTimeout(uint8_t command) = 0;
     // Every frame written to the open device and every one completed from it, reported or not,
     // with the tick count of its write or completion: the message (command code and payload,
@@ -41,7 +41,7 @@ class BootEventSink {
 };
 
 // Threads: the user-interface thread owns the link; the worker is the one thread that StartWorker
-// starts, and the events reach the user-interface thread through notifyWindow's queue. The
+// starts, and the events reach the user-interface thread through eventSink's queue. The
 // command lock guards what both share and is never held across a device call or a sleep, so a
 // call that takes it waits moments, never for the device.
 class BootloaderLink {
@@ -65,22 +65,22 @@ class BootloaderLink {
     // CmdProgramFlash builds the first batch of the current image (reading up to kRecordsPerBatch
     // records); each batch's reply sends the next, and only the end of the image is reported.
     // Returns at once: false, changing nothing, for an unknown code or an image without records.
-    // The outcome comes later, on notifyWindow: WM_BOOT_REPLY with any reply that arrives (also a
-    // late one, to a command given up), WM_BOOT_TIMEOUT once the last attempt's time-out has passed
-    // without one. Nothing goes out until a worker runs.
+    // The outcome comes later, on eventSink: a reply event with any reply that arrives (also a
+    // late one, to a command given up), a time-out event once the last attempt's time-out has
+    // passed without one. Nothing goes out until a worker runs.
     bool SendCommand(uint8_t command, uint16_t attempts, uint16_t timeoutMs);
     // User-interface thread; never blocks (it reads atomics). During a transfer, the records read
     // of the current image and its line count; otherwise the attempts used and allowed of the
     // current command. Leaves both as they are while no command has been given.
     void GetProgress(int32_t& done, int32_t& total);
-    // User-interface thread; returns at once. Starts the worker with notifyWindow and the device
+    // User-interface thread; returns at once. Starts the worker with eventSink and the device
     // as they are now; does nothing while one runs. Without an open device the worker writes
-    // nothing and reads nothing, and each reported command ends in WM_BOOT_TIMEOUT.
+    // nothing and reads nothing, and each reported command ends in a time-out event.
     void StartWorker();
     // User-interface thread. Blocks for the worker's grace (kWorkerStopGraceMs), however soon it
     // ends, then for the moment the worker may hold the fence. A jump still pending is sent before
     // the worker ends. A worker that has not ended by then (stuck in a device call) is fenced off
-    // and left to finish alone: it touches neither the link nor notifyWindow again, and the link
+    // and left to finish alone: it touches neither the link nor eventSink again, and the link
     // may start another worker or be destroyed at once. Never fails; does nothing without a
     // worker.
     void StopWorker();
@@ -110,10 +110,10 @@ class BootloaderLink {
     const HexImage& BootloaderImage() const { return bootloaderImage; }
     const HexImage& AgentImage() const { return agentImage; }
 
-    // Set by the pages (notifyWindow only while no worker runs). Shared, like a window handle
+    // Set by the upgrade session while no worker runs. Shared, like a window handle
     // that outlives its page: a worker that is still stopping may post to it after the page is
     // gone, and the sink then drops the event.
-    std::shared_ptr<BootEventSink> notifyWindow;
+    std::shared_ptr<BootEventSink> eventSink;
     // Read only by SendCommand for the erase commands, which the worker never builds: set and
     // read on the user-interface thread alone.
     uint32_t eraseStart = 0;
@@ -163,7 +163,7 @@ class BootloaderLink {
     std::atomic<uint8_t> currentCommand{0};
     std::atomic<uint16_t> attemptLimit{0};
     uint16_t timeoutMs = 0;
-    uint8_t firstRecord = 1;
+    bool firstRecord = true;
     // A record read from currentImage that did not fit the batch being built; it opens the next.
     uint8_t heldRecord[kMaxRecordBytes] = {};
     uint16_t heldLength = 0;
@@ -172,12 +172,12 @@ class BootloaderLink {
 
     // The worker's own side.
     FrameDecoder decoder;
-    uint32_t awaitingReply = 0;
-    uint8_t timeoutPending = 0;
+    bool awaitingReply = false;
+    bool timeoutPending = false;
     uint32_t retryDeadline = 0;
 
-    std::atomic<uint8_t> stopRequested{0};
-    std::atomic<uint8_t> threadExited{0};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> threadExited{false};
 };
 
 }  // namespace hexlift

@@ -35,7 +35,7 @@ struct BootloaderLink::WorkerSession {
     std::mutex fence;
     bool revoked = false;
     Clock& clock;
-    std::shared_ptr<BootEventSink> sink;  // the notifyWindow the worker was started with
+    std::shared_ptr<BootEventSink> sink;  // the eventSink the worker was started with
     std::shared_ptr<HidPort> port;        // the device as it was open at the start; or none
     uint8_t rxChunk[64] = {};
     uint8_t txCopy[kFrameBufferSize] = {};
@@ -66,8 +66,8 @@ bool IsReported(uint8_t command) {
 
 void BootloaderLink::StartWorker() {
     if (workerThread) return;
-    auto session = std::make_shared<WorkerSession>(clock, notifyWindow, hid.Port());
-    stopRequested = 0;
+    auto session = std::make_shared<WorkerSession>(clock, eventSink, hid.Port());
+    stopRequested = false;
     workerThread = session;
     runner.Start([link = this, session] { RunWorker(link, session); });
 }
@@ -80,17 +80,17 @@ void BootloaderLink::StopWorker() {
 
 bool BootloaderLink::BeginStopWorker() {
     if (!workerThread) return false;
-    threadExited = 0;
-    stopRequested = 1;
+    threadExited = false;
+    stopRequested = true;
     return true;
 }
 
 void BootloaderLink::EndStopWorker() {
     if (!workerThread) return;
-    bool exited = threadExited != 0;
+    bool exited = threadExited;
     if (!exited) {
         Revoke(*workerThread);
-        exited = threadExited != 0;
+        exited = threadExited;
     }
     runner.Release(exited);
     workerThread.reset();
@@ -119,7 +119,7 @@ void BootloaderLink::RunWorker(BootloaderLink* link,
             if (s.revoked) return;
             // The jump hands the device over to another image, and the page stops the worker
             // right after asking for it: a stop that arrives during the sleep must not swallow it.
-            stopping = link->stopRequested != 0;
+            stopping = link->stopRequested;
             if (stopping) length = link->ClaimPendingJump(s, timeout);
         }
         if (!stopping) {
@@ -142,7 +142,7 @@ void BootloaderLink::RunWorker(BootloaderLink* link,
         }
         if (stopping) {
             std::lock_guard fence(s.fence);
-            if (!s.revoked) link->threadExited = 1;
+            if (!s.revoked) link->threadExited = true;
             return;
         }
         s.clock.Sleep(1);
@@ -156,12 +156,12 @@ void BootloaderLink::ReceiveStep(WorkerSession& session, uint16_t count) {
         bool report;
         {
             std::lock_guard lock(commandMutex);
-            awaitingReply = 0;
+            awaitingReply = false;
             // A frame ends the attempts of the command on the wire, whatever code it carries. A
             // command given since then and not yet sent cannot be what it answers: it stays
             // pending and goes out in this pass rather than vanishing without an event.
             if (attemptsLeft != attemptLimit) attemptsLeft = 0;
-            decoder.rxComplete = 0;
+            decoder.rxComplete = false;
             report = DispatchReply();
         }
         // A completed frame holds at least its code and the two CRC bytes.
@@ -173,7 +173,7 @@ void BootloaderLink::ReceiveStep(WorkerSession& session, uint16_t count) {
         return;
     }
     if (timeoutPending) {
-        timeoutPending = 0;
+        timeoutPending = false;
         uint8_t command = currentCommand;
         if (IsReported(command) && sink) sink->PostBootTimeout(command);
     }
@@ -184,9 +184,9 @@ bool BootloaderLink::DispatchReply() {
     uint8_t code = decoder.rxFrame[0];
     if (code != CmdProgramFlash) return IsReported(code);
     // The device is ready for the next batch; only the last reply of the image is reported.
-    firstRecord = 0;
+    firstRecord = false;
     bool more = SendCommandLocked(CmdProgramFlash, attemptLimit, timeoutMs);
-    firstRecord = 1;
+    firstRecord = true;
     if (more) return false;
     // The end of a transfer is reported once. Later replies of code 3 (duplicates, or the
     // answers to batches sent ahead on them) answer nothing outstanding; each reported, the page
@@ -201,8 +201,8 @@ uint16_t BootloaderLink::TransmitStep(WorkerSession& session, uint16_t& timeout)
     std::lock_guard lock(commandMutex);
     if (attemptsLeft == 0) {
         if (awaitingReply) {
-            timeoutPending = 1;
-            awaitingReply = 0;
+            timeoutPending = true;
+            awaitingReply = false;
         }
         return 0;
     }
@@ -221,7 +221,7 @@ uint16_t BootloaderLink::ClaimTransmission(WorkerSession& session, uint16_t& tim
     std::memcpy(session.txCopy, txFrame, txLength);
     std::memcpy(session.txMessageCopy, txMessage, txMessageLength);
     session.txMessageLength = txMessageLength;
-    awaitingReply = 1;
+    awaitingReply = true;
     attemptsLeft = attemptsLeft - 1;
     timeout = timeoutMs;
     return txLength;

@@ -52,7 +52,7 @@ void FrameDecoder::DecodeBytes(const uint8_t* chunk, size_t count) {
                 continue;
             }
             if (b == kDle) {
-                rxEscape = 1;
+                rxEscape = true;
                 continue;
             }
             if (b == kEot) {
@@ -60,14 +60,14 @@ void FrameDecoder::DecodeBytes(const uint8_t* chunk, size_t count) {
                     const uint16_t received =
                         static_cast<uint16_t>(rxFrame[rxLength - 2] | rxFrame[rxLength - 1] << 8);
                     if (Crc16(rxFrame, rxLength - 2) == received) {
-                        rxComplete = 1;
+                        rxComplete = true;
                     }
                 }
                 continue;
             }
         }
         rxFrame[rxLength++] = b;
-        rxEscape = 0;
+        rxEscape = false;
     }
 }
 

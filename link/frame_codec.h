@@ -24,8 +24,8 @@ void EncodeFrame(uint8_t* message, size_t n, uint8_t* txFrame, uint16_t& txLengt
 struct FrameDecoder {
     uint8_t rxFrame[kFrameBufferSize] = {};
     uint16_t rxLength = 0;
-    uint8_t rxComplete = 0;
-    uint8_t rxEscape = 0;
+    bool rxComplete = false;
+    bool rxEscape = false;
     // Feeds count (0 ... 64) received bytes; at most one frame completes per chunk.
     void DecodeBytes(const uint8_t* chunk, size_t count);
 };

@@ -13,7 +13,7 @@ HidDevice::~HidDevice() {
 }
 
 bool HidDevice::OpenDevice(DeviceRemovalReceiver window) {
-    connected = 0;
+    connected = false;
     accessDenied = false;
     int matching = 0;
     int denied = 0;
@@ -32,7 +32,7 @@ bool HidDevice::OpenDevice(DeviceRemovalReceiver window) {
         if (result == HidOpenResult::AccessDenied) ++denied;
         if (result != HidOpenResult::Opened) continue;
         port = std::make_shared<HidPort>(backend, std::move(handle));
-        connected = 1;
+        connected = true;
         std::memcpy(devicePath, candidate.path.c_str(), candidate.path.size() + 1);
         backend->SetRemovalReceiver(std::move(window));
         return true;
@@ -42,10 +42,10 @@ bool HidDevice::OpenDevice(DeviceRemovalReceiver window) {
 }
 
 void HidDevice::CloseDevice() {
-    if (connected == 0) return;
+    if (!connected) return;
     port->Close();
     port.reset();
-    connected = 0;
+    connected = false;
     backend->SetRemovalReceiver({});
 }
 

@@ -37,14 +37,14 @@ class HidDevice {
     // to keep; none when closed.
     std::shared_ptr<HidPort> Port() const { return port; }
     // User-interface thread: whether OpenDevice opened the device and no CloseDevice followed.
-    bool Connected() const { return connected != 0; }
+    bool Connected() const { return connected; }
     // User-interface thread: the last OpenDevice saw matching interfaces and could open none.
     bool AccessDenied() const { return accessDenied; }
     // User-interface thread: the path of the device opened last; empty before the first.
     const char* DevicePath() const { return devicePath; }
 
   private:
-    int32_t connected = 0;
+    bool connected = false;
     bool accessDenied = false;
     char devicePath[500] = {};
     std::shared_ptr<HidBackend> backend;

@@ -146,11 +146,10 @@ void CProgramming::OnProgress(const ProgressEvent& progress) {
     window->SetPos(kProgressBar, progress.done);
 }
 
+// The bar fills with the progress that comes with the end of the phase.
 void CProgramming::ShowDone() {
     ShowResultOk(kRows[std::size(kRows) - 1].result);
     SetStatus("Done");
-    window->SetRange(kProgressBar, 0, 1);
-    window->SetPos(kProgressBar, 1);
 }
 
 void CProgramming::OnVerdict(const UpgradeVerdict& verdict) {

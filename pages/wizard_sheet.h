@@ -27,27 +27,11 @@ struct Platform {
     HostSession& host;
 };
 
-// A device notification's event and device type, with the platform's values under names of our
-// own, so that they never meet the platform's macros. The removal events run from the query to
-// the type-specific event.
-inline constexpr uint32_t kDeviceQueryRemove = 0x8001;     // DBT_DEVICEQUERYREMOVE
-inline constexpr uint32_t kDeviceRemoveComplete = 0x8004;  // DBT_DEVICEREMOVECOMPLETE
-inline constexpr uint32_t kDeviceTypeSpecific = 0x8005;    // DBT_DEVICETYPESPECIFIC
-inline constexpr uint32_t kDeviceInterfaceType = 5;        // DBT_DEVTYP_DEVICEINTERFACE
-
-// The data of a device notification: its device type and the interface name.
-struct DeviceBroadcast {
-    uint32_t deviceType;
-    std::string name;
-};
-
 class WizardSheet {
   public:
     WizardSheet(const WizardSheet&) = delete;
     WizardSheet& operator=(const WizardSheet&) = delete;
 
-    // WM_DEVICECHANGE; data may be null. Always true.
-    bool OnDeviceChange(uint32_t event, const DeviceBroadcast* data);
     // Nothing is to be written: Next leads from the connect page straight to the finish page.
     virtual void SkipProgramming() = 0;
 

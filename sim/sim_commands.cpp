@@ -231,18 +231,18 @@ SimDevice::Command SimDevice::BuildProgram(uint64_t atUs, const std::vector<uint
 void SimDevice::ApplyRecord(const uint8_t* record, uint32_t& upper, bool factory, uint64_t atUs) {
     const uint8_t count = record[0];
     const uint32_t offset = record[1] << 8 | record[2];
-    const uint8_t* data = record + 4;
+    const uint8_t* data = record + kRecordHeaderBytes;
     switch (record[3]) {
-        case 0x00:
+        case kRecordData:
             break;
-        case 0x01:
+        case kRecordEndOfFile:
             upper = 0;
             SealAreas(factory);
             return;
-        case 0x02:
+        case kRecordSegmentAddress:
             if (count >= 2) upper = (data[0] << 8 | data[1]) << 4;
             return;
-        case 0x04:
+        case kRecordLinearAddress:
             if (count >= 2) upper = uint32_t(data[0] << 8 | data[1]) << 16;
             return;
         default:

@@ -168,7 +168,7 @@ void SimDevice::FactoryProgram(std::string_view hexText) {
     // the bootloader's id, so that the parse does not read an info text: in a text that has none,
     // that would be megabytes of erased flash.
     FlashImage scratch;
-    HexImage image(161, hexText, scratch);
+    HexImage image(kBootloaderImageId, hexText, scratch);
     image.Rewind();
     std::lock_guard lock(mutex);
     uint64_t now = NowUs();
@@ -380,7 +380,7 @@ void SimDevice::ReceiveReport(const uint8_t (&report)[65], uint64_t arrivalUs) {
             if (closes) Note(ConductIssue::BadFrameCrc, arrivalUs, {});
             continue;
         }
-        decoder.rxComplete = 0;
+        decoder.rxComplete = false;
         std::vector<uint8_t> message(decoder.rxFrame, decoder.rxFrame + decoder.rxLength - 2);
         if (std::any_of(report + i + 1, report + sizeof report,
                         [](uint8_t p) { return p != 0xFF; }))

@@ -39,17 +39,17 @@ void PrepareDevice(SimDevice& device, StartingState state) {
             break;
         case StartingState::OlderFirmware:
             device.SetBootloaderVersion(1, 2);
-            device.FactoryProgram(EmbeddedText(161));
+            device.FactoryProgram(EmbeddedText(kBootloaderImageId));
             device.FactoryProgram(ApplicationWithInfo(kOlderFirmwareInfo));
             break;
         case StartingState::EverythingCurrent:
             device.SetBootloaderVersion(1, 2);
-            device.FactoryProgram(EmbeddedText(161));
-            device.FactoryProgram(EmbeddedText(155));
+            device.FactoryProgram(EmbeddedText(kBootloaderImageId));
+            device.FactoryProgram(EmbeddedText(kFirmwareImageId));
             break;
         case StartingState::AgentRunning:
             device.SetBootloaderVersion(1, 1);
-            device.FactoryProgram(EmbeddedText(157));
+            device.FactoryProgram(EmbeddedText(kAgentImageId));
             // The bootloader area was being rewritten when the upgrade stopped.
             device.SetBootloaderIntact(false);
             device.PowerOff();

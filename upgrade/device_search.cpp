@@ -205,9 +205,10 @@ void UpgradeSession::DecidePlan() {
     if (decidedPlan.kind == PlanKind::Nothing) {
         context.finishStatusText = kNotNecessaryText;
         context.finishInfoText = kRunningHint;
-        SetVerdict(VerdictKind::NothingToDo, kNotNecessaryText);
     }
     Tell([&](UpgradeObserver& o) { o.OnPlanDecided(decidedPlan); });
+    if (decidedPlan.kind == PlanKind::Nothing)
+        SetVerdict(VerdictKind::NothingToDo, kNotNecessaryText);
 }
 
 }  // namespace hexlift

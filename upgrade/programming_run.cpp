@@ -198,9 +198,11 @@ void UpgradeSession::TellProgress(int32_t done, int32_t total) {
 
 void UpgradeSession::EnterDone() {
     const ProgrammingStep left = step;
-    progress.PhaseDone(phaseIndex - 1);
     Tell([&](UpgradeObserver& o) { o.OnStep(ProgrammingStep::Done, left); });
-    host.ShowProgress(uint32_t(progress.Fraction() * kProgressScale), kProgressScale);
+    // The phase's bar full, the run's figure at the phase's end.
+    const ProgressEvent full{1, 1, progress.PhaseDone(phaseIndex - 1)};
+    host.ShowProgress(uint32_t(full.runFraction * kProgressScale), kProgressScale);
+    Tell([&](UpgradeObserver& o) { o.OnProgress(full); });
     switch (currentPhase) {
         case ImageSlot::Agent:
             link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs);
@@ -210,9 +212,8 @@ void UpgradeSession::EnterDone() {
         case ImageSlot::Bootloader:
             link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs);
             phaseChangePending = true;
-            Pause(kBootloaderStartMs, [this] {
-                SelectPhase(ImageSlot::Firmware, [this] { StartNextPhaseTimer(); });
-            });
+            Pause(kBootloaderStartMs,
+                  [this] { SelectPhase(ImageSlot::Firmware, [this] { StartNextPhaseTimer(); }); });
             break;
         default:
             context.finishStatusText = kUpgradedText;

@@ -6,11 +6,11 @@ namespace hexlift {
 
 namespace {
 
-// The erase and the verification in records programmed at the same time, as a typical device
-// takes them: the erase of the application area lasts about as long as programming 300 records,
-// the device's CRC of its range about 40.
-constexpr double kEraseWork = 300;
-constexpr double kVerifyWork = 40;
+// The erase and the verification in records programmed in the same time, as a typical device takes
+// them at full speed (about 1.5 records a millisecond): an erase with the wait for its reply about
+// a second, the device's CRC of its range with the pause after it about half a second.
+constexpr double kEraseWork = 1500;
+constexpr double kVerifyWork = 750;
 
 double PhaseWork(uint32_t records) {
     return kEraseWork + records + kVerifyWork;

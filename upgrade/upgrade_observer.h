@@ -43,6 +43,9 @@ class UpgradeObserver {
     virtual void OnSearchLook(const SearchLook& /*look*/) {}
     // A device was opened and asked who it is.
     virtual void OnDeviceOpened(const std::string& /*path*/) {}
+    // The system says the open device is going away (unplugged, or switched off): a record of the
+    // run notes when. The run learns of the loss from the link's time-outs.
+    virtual void OnDeviceRemoved() {}
     // The answer to CmdReadBootInfo (the version bytes) and to CmdReadFirmwareInfo (its text).
     virtual void OnBootInfo(int8_t /*major*/, int8_t /*minor*/) {}
     virtual void OnFirmwareInfo(const std::string& /*infoText*/) {}

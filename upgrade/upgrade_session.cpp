@@ -9,7 +9,7 @@
 
 namespace hexlift {
 
-// The link's notifyWindow. It outlives the session when a stopping worker still holds it, and then
+// The link's eventSink. It outlives the session when a stopping worker still holds it, and then
 // drops what arrives: a session that is gone handles nothing.
 class UpgradeSession::EventSink final : public BootEventSink {
   public:
@@ -42,7 +42,7 @@ class UpgradeSession::EventSink final : public BootEventSink {
 
     void PostRemoval(const std::string& path) {
         ui.Post([self = Self(), path] {
-            if (UpgradeSession* s = self->session; s && s->onRemoval) s->onRemoval(path);
+            if (UpgradeSession* s = self->session) s->OnRemovalNotice(path);
         });
     }
 
@@ -82,8 +82,12 @@ DeviceRemovalReceiver UpgradeSession::RemovalReceiver() {
     };
 }
 
+void UpgradeSession::OnRemovalNotice(const std::string& path) {
+    if (link.hid.MatchesDevicePath(path)) Tell([](UpgradeObserver& o) { o.OnDeviceRemoved(); });
+}
+
 void UpgradeSession::ListenToLink() {
-    link.notifyWindow = sink;
+    link.eventSink = sink;
 }
 
 void UpgradeSession::AddObserver(UpgradeObserver& observer) {

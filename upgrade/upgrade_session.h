@@ -68,9 +68,6 @@ class UpgradeSession {
     // Cancelled.
     void Cancel();
 
-    // The device's removal notifications (registered when it is opened), on this thread.
-    std::function<void(const std::string& path)> onRemoval;
-
     // What the session knows; read by the front ends.
     UpgradeContext context;
     SearchState searchState() const { return search; }
@@ -86,14 +83,17 @@ class UpgradeSession {
     // reconnection is still looking for the device.
     bool IdentificationPending() const { return identificationPending || reconnecting; }
 
-    // WM_BOOT_REPLY and WM_BOOT_TIMEOUT as the link's worker posts them; public so that a test can
+    // The link's reply and time-out events as its worker posts them; public so that a test can
     // deliver one that no device sent.
     void OnBootReply(uint8_t command, const uint8_t* payload, uint16_t count);
     void OnBootTimeout(uint8_t command);
 
   private:
-    class EventSink;  // the link's notifyWindow: posts the link's events to this session
+    class EventSink;  // the link's eventSink: posts the link's events to this session
     DeviceRemovalReceiver RemovalReceiver();
+    // The system's notice that an interface is going away; the loss itself shows through the
+    // link's time-outs, as for a device that stops answering without leaving.
+    void OnRemovalNotice(const std::string& path);
     void ListenToLink();
 
     // --- the wait that holds events back (upgrade_session.cpp)

@@ -146,10 +146,6 @@ void HeadlessFrame::EndWizard() {
     while (!windows.empty()) DestroyWindow(*windows.begin()->first);
 }
 
-void HeadlessFrame::DefaultDeviceChange(uint32_t event) {
-    deviceChanges.push_back(event);
-}
-
 void HeadlessFrame::Post(std::function<void()> fn) {
     loop.Post([fn = std::move(fn), alive = liveness] {
         if (!alive->ended) fn();
@@ -171,6 +167,7 @@ bool HeadlessFrame::ShiftKeyDown() {
 }
 
 void HeadlessFrame::BlockingWait(Clock& clock, uint32_t ms) {
+    ++blockingWaits;
     clock.Sleep(ms);
 }
 

@@ -65,7 +65,6 @@ class HeadlessFrame final : public WizardFrame {
     void SetWizardButtons(uint32_t flags) override;
     bool AskYesNo(const std::string& text, const std::string& caption) override;
     void EndWizard() override;
-    void DefaultDeviceChange(uint32_t event) override;
     void Post(std::function<void()> fn) override;
     int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;
     void StopTimer(int handle) override;
@@ -97,6 +96,8 @@ class HeadlessFrame final : public WizardFrame {
     bool Running() const { return running; }
     bool Ended() const { return ended; }
     bool Finished() const { return finished; }
+    // How often the user-interface thread has blocked: a desktop window answers no input then.
+    int BlockingWaits() const { return blockingWaits; }
     WizardPage* CurrentPage() const { return current; }
     // The window title: the caption of the page on display, then the notice's mark.
     std::string Caption() const;
@@ -106,7 +107,6 @@ class HeadlessFrame final : public WizardFrame {
         return activations;
     }
     const std::vector<QuestionBox>& Questions() const { return questions; }
-    const std::vector<uint32_t>& DefaultDeviceChanges() const { return deviceChanges; }
     const std::vector<std::string>& OpenedLinks() const { return openedLinks; }
 
     // A page's window exists from its first display until the wizard ends.
@@ -150,11 +150,11 @@ class HeadlessFrame final : public WizardFrame {
     bool ended = false;
     bool finished = false;
     bool shiftDown = false;
+    int blockingWaits = 0;
     std::optional<bool> pendingAnswer;
     WizardButtonState buttons;
     std::vector<int> activations;
     std::vector<QuestionBox> questions;
-    std::vector<uint32_t> deviceChanges;
     std::vector<std::string> openedLinks;
     std::string noticeMark;
     std::string noticeText;

@@ -20,13 +20,14 @@
 #include "frame/qt/cp1252.h"
 #include "frame/qt/page_window.h"
 #include "frame/qt/wizard_dialog.h"
+#include "hexlift_version.h"
 
 namespace hexlift {
 
 namespace {
 
 constexpr const char* kProductName = "R482 Upgrader";
-constexpr const char* kVersionText = "1.0b9";
+constexpr const char* kVersionText = HEXLIFT_VERSION_TEXT;
 
 // The program reads no command line: Qt gets the program's name and nothing else.
 int applicationArgc = 1;
@@ -206,11 +207,6 @@ void QtFrame::EndWizard() {
     while (!impl->windows.empty()) impl->DestroyWindow(*impl->windows.begin()->first);
     impl->current = nullptr;
     impl->dialog->done(QDialog::Rejected);
-}
-
-void QtFrame::DefaultDeviceChange(uint32_t) {
-    // The platform's own handling of a device notification changes nothing that this program
-    // shows or keeps.
 }
 
 void QtFrame::Post(std::function<void()> fn) {

@@ -25,7 +25,6 @@ class QtFrame final : public WizardFrame {
     void SetWizardButtons(uint32_t flags) override;
     bool AskYesNo(const std::string& text, const std::string& caption) override;
     void EndWizard() override;
-    void DefaultDeviceChange(uint32_t event) override;
     void Post(std::function<void()> fn) override;
     int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;
     void StopTimer(int handle) override;

@@ -241,11 +241,6 @@ void Win32Frame::EndWizard() {
     }
 }
 
-void Win32Frame::DefaultDeviceChange(uint32_t) {
-    // The platform's own handling of a device notification grants it and changes nothing of
-    // this program's.
-}
-
 void Win32Frame::Post(std::function<void()> fn) {
     std::lock_guard lock(impl->mutex);
     if (impl->ended) return;

@@ -28,7 +28,6 @@ class Win32Frame final : public WizardFrame {
     void SetWizardButtons(uint32_t flags) override;
     bool AskYesNo(const std::string& text, const std::string& caption) override;
     void EndWizard() override;
-    void DefaultDeviceChange(uint32_t event) override;
     // A window message posted to the sheet; what is posted after the wizard has ended is dropped.
     void Post(std::function<void()> fn) override;
     int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;

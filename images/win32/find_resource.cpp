@@ -12,9 +12,9 @@ namespace hexlift {
 std::string_view FindEmbeddedResource(std::string_view type, uint32_t id) {
     // An id fits the 16 bits that the platform keeps for numeric resource names.
     if (id > 0xFFFF) return {};
-    HMODULE self = GetModuleHandleA(nullptr);
-    const std::string typeName(type);
-    HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(id), typeName.c_str());
+    HMODULE self = GetModuleHandleW(nullptr);
+    const std::wstring typeName(type.begin(), type.end());  // the program's own ASCII names
+    HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(id), typeName.c_str());
     if (found == nullptr) return {};
     HGLOBAL loaded = LoadResource(self, found);
     if (loaded == nullptr) return {};

@@ -8,20 +8,37 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
+#include <string>
 #include <vector>
+
+#include "device/host_timing.h"
 
 namespace hexlift {
 
 namespace {
 
 constexpr DWORD kReportBytes = 65;
-// A device that takes no output report within this is taken to have stalled; as long as the HID
-// class driver's own users wait on Windows.
-constexpr DWORD kWriteTimeoutMs = 1000;
-constexpr char kWindowClass[] = "HexliftHidNotifications";
+constexpr wchar_t kWindowClass[] = L"HexliftHidNotifications";
+
+// The interface's paths travel through the program as UTF-8; the system names them in UTF-16.
+std::wstring Wide(const std::string& text) {
+    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), count);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* text, size_t length) {
+    const int count =
+        WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
+    std::string narrow(size_t(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, int(length), narrow.data(), count, nullptr, nullptr);
+    return narrow;
+}
 
 HANDLE OpenPath(const std::string& path, DWORD flags) {
-    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+    return CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
@@ -52,12 +69,12 @@ long Transfer(HANDLE file, HANDLE done, void* report, bool write, DWORD timeoutM
 }
 
 LRESULT CALLBACK NotificationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* backend = reinterpret_cast<Win32HidBackend*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* backend = reinterpret_cast<Win32HidBackend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_DEVICECHANGE && backend != nullptr) {
         backend->OnDeviceChange(DWORD(wParam), reinterpret_cast<const void*>(lParam));
         return TRUE;  // a removal request is always granted
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -67,7 +84,7 @@ LRESULT CALLBACK NotificationWindowProc(HWND window, UINT message, WPARAM wParam
 // say) is never loaded.
 struct Win32HidBackend::Library {
     explicit Library(const char* name)
-        : module(LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        : module(LoadLibraryExW(Wide(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         if (module == nullptr) return;
         getHidGuid = reinterpret_cast<decltype(&HidD_GetHidGuid)>(
             reinterpret_cast<void*>(GetProcAddress(module, "HidD_GetHidGuid")));
@@ -114,23 +131,24 @@ std::vector<HidInterface> Win32HidBackend::Enumerate() {
     GUID hidGuid{};
     hid->getHidGuid(&hidGuid);
     HDEVINFO set =
-        SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+        SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE) return found;
     SP_DEVICE_INTERFACE_DATA entry{};
     entry.cbSize = sizeof entry;
     for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, index, &entry);
          ++index) {
         DWORD required = 0;
-        SetupDiGetDeviceInterfaceDetailA(set, &entry, nullptr, 0, &required, nullptr);
-        if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A)) continue;
+        SetupDiGetDeviceInterfaceDetailW(set, &entry, nullptr, 0, &required, nullptr);
+        if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) continue;
         // DWORD-aligned storage for the variable-length record.
         std::vector<DWORD> storage((required + sizeof(DWORD) - 1) / sizeof(DWORD));
-        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(storage.data());
-        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-        if (!SetupDiGetDeviceInterfaceDetailA(set, &entry, detail, required, nullptr, nullptr))
+        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
+        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+        if (!SetupDiGetDeviceInterfaceDetailW(set, &entry, detail, required, nullptr, nullptr))
             continue;
-        const size_t pathRoom = required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
-        std::string path(detail->DevicePath, strnlen(detail->DevicePath, pathRoom));
+        const size_t pathRoom =
+            (required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath)) / sizeof(wchar_t);
+        const std::string path = Utf8(detail->DevicePath, wcsnlen(detail->DevicePath, pathRoom));
 
         HANDLE probe = OpenPath(path, 0);
         if (probe == INVALID_HANDLE_VALUE) continue;
@@ -152,8 +170,8 @@ HidOpenResult Win32HidBackend::Open(const std::string& path, std::unique_ptr<Hid
             return GetLastError() == ERROR_ACCESS_DENIED ? HidOpenResult::AccessDenied
                                                          : HidOpenResult::NotFound;
     }
-    opened->writeDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    opened->readDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    opened->writeDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    opened->readDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (opened->writeDone == nullptr || opened->readDone == nullptr) return HidOpenResult::NotFound;
     handle = std::move(opened);
     return HidOpenResult::Opened;
@@ -188,21 +206,21 @@ void Win32HidBackend::SetRemovalReceiver(std::function<void(const std::string& p
     }
     if (!wanted) DropWindow();
     if (!wanted || !hid->loaded || window != nullptr) return;
-    WNDCLASSA windowClass{};
+    WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = NotificationWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWindowClass;
-    RegisterClassA(&windowClass);  // fails harmlessly when a backend before registered it
-    HWND created = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    RegisterClassW(&windowClass);  // fails harmlessly when a backend before registered it
+    HWND created = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                    windowClass.hInstance, nullptr);
     if (created == nullptr) return;
-    SetWindowLongPtrA(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     window = created;
-    DEV_BROADCAST_DEVICEINTERFACE_A filter{};
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     hid->getHidGuid(&filter.dbcc_classguid);
-    notification = RegisterDeviceNotificationA(created, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    notification = RegisterDeviceNotificationW(created, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 // The window lives only while a receiver is set, and goes on the user-interface thread that made
@@ -213,7 +231,7 @@ void Win32HidBackend::DropWindow() {
     if (window == nullptr) return;
     HWND closing = static_cast<HWND>(window);
     window = nullptr;
-    SetWindowLongPtrA(closing, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(closing, GWLP_USERDATA, 0);
     DestroyWindow(closing);
 }
 
@@ -221,13 +239,13 @@ void Win32HidBackend::OnDeviceChange(unsigned long event, const void* data) {
     if (data == nullptr || event < DBT_DEVICEQUERYREMOVE || event > DBT_DEVICETYPESPECIFIC) return;
     auto* header = static_cast<const DEV_BROADCAST_HDR*>(data);
     if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE ||
-        header->dbch_size <= offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name))
+        header->dbch_size <= offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
         return;
-    auto* broadcast = static_cast<const DEV_BROADCAST_DEVICEINTERFACE_A*>(data);
-    std::string name(
-        broadcast->dbcc_name,
-        strnlen(broadcast->dbcc_name,
-                header->dbch_size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name)));
+    auto* broadcast = static_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(data);
+    const size_t nameRoom =
+        (header->dbch_size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) /
+        sizeof(wchar_t);
+    const std::string name = Utf8(broadcast->dbcc_name, wcsnlen(broadcast->dbcc_name, nameRoom));
     std::function<void(const std::string& path)> receiver;
     {
         std::lock_guard lock(receiverMutex);

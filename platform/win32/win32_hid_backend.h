@@ -4,10 +4,10 @@
 // no device) tells their IDs, and the device path is used with overlapped file I/O.
 //
 // Removal: the device-interface notifications of the HID class go to a message-only window that
-// the backend makes on the user-interface thread; it stands for the Connect page's window and
-// hands every removal notice (query-remove to type-specific) with its interface name to the
-// receiver, on the user-interface thread. Which of them concerns the open device is the sheet's
-// question (MatchesDevicePath).
+// the backend makes on the user-interface thread; it grants every removal request and hands each
+// removal notice (query-remove to type-specific) with its interface name to the receiver, on the
+// user-interface thread. Which of them concerns the open device is the receiver's question
+// (HidDevice::MatchesDevicePath).
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,10 +31,10 @@ class Win32HidBackend final : public HidBackend {
     // Two overlapped file handles on the path, one for writing, one for reading.
     HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
     void Close(std::unique_ptr<HidHandle> handle) override;
-    // Overlapped, waited for at most 1000 ms: a device that takes no output report (stalled, or a
-    // hung endpoint) fails the write then, rather than holding the worker for good. The write is
-    // cancelled, and the cancellation has completed, before the report buffer is given up. An
-    // unplugged device fails it at once.
+    // Overlapped, waited for at most kWriteTimeoutMs: a device that takes no output report
+    // (stalled, or a hung endpoint) fails the write then, rather than holding the worker for good.
+    // The write is cancelled, and the cancellation has completed, before the report buffer is given
+    // up. An unplugged device fails it at once.
     bool Write(HidHandle& handle, const uint8_t (&report)[65]) override;
     // An overlapped read; when timeoutMs runs out it is cancelled, and the cancellation has
     // completed before the report buffer is given up.

@@ -9,8 +9,6 @@
 namespace hexlift {
 namespace {
 
-constexpr uint32_t kDeviceArrival = 0x8000;  // DBT_DEVICEARRIVAL
-
 auto Fields(const UpgradeContext& c) {
     return std::tie(c.bootVersionMajor, c.bootVersionMinor, c.bootVersionText, c.deviceInfoText,
                     c.deviceFirmwareVersion, c.deviceSystem, c.deviceManufacturer,
@@ -52,7 +50,7 @@ TEST_F(SheetTest, StartsWithTheContextDefaultsAndEveryOtherFieldZero) {
     EXPECT_EQ(Fields(sheet.session.context),
               Fields(UpgradeContext{0, 0, "0.0", "N/A", "N/A", "N/A", "N/A", "", "", true, false,
                                     false, false}));
-    EXPECT_EQ(sheet.link.notifyWindow, nullptr);
+    EXPECT_EQ(sheet.link.eventSink, nullptr);
     EXPECT_EQ(sheet.link.eraseStart, 0u);
     EXPECT_EQ(sheet.link.eraseEnd, 0u);
     EXPECT_FALSE(sheet.link.hid.Connected());
@@ -135,49 +133,6 @@ TEST_F(SheetTest, CancelAnsweredYesEndsTheRunAndTakesThePageWindows) {
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
     EXPECT_EQ(sheet.informationPage.window, nullptr);
     EXPECT_EQ(frame.Questions().size(), 1u);
-}
-
-TEST_F(SheetTest, OnlyARemovalOfTheOpenDeviceGoesToDefaultProcessingAndNothingChanges) {
-    ASSERT_TRUE(sheet.link.hid.OpenDevice({}));
-    const std::string path = sheet.link.hid.DevicePath();
-    ASSERT_FALSE(path.empty());
-    std::string otherCase = path;
-    for (char& c : otherCase)
-        c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
-    frame.Start();
-    frame.PressNext();
-    Snapshot before = Take();
-    struct Case {
-        uint32_t event;
-        std::optional<DeviceBroadcast> data;
-        bool handedOn;
-    };
-    const Case cases[] = {
-        {kDeviceQueryRemove, DeviceBroadcast{kDeviceInterfaceType, path}, true},
-        {0x8002, DeviceBroadcast{kDeviceInterfaceType, path}, true},
-        {0x8003, DeviceBroadcast{kDeviceInterfaceType, path}, true},
-        {kDeviceRemoveComplete, DeviceBroadcast{kDeviceInterfaceType, otherCase}, true},
-        {kDeviceTypeSpecific, DeviceBroadcast{kDeviceInterfaceType, path}, true},
-        {kDeviceArrival, DeviceBroadcast{kDeviceInterfaceType, path}, false},
-        {0x8006, DeviceBroadcast{kDeviceInterfaceType, path}, false},
-        {kDeviceRemoveComplete, DeviceBroadcast{kDeviceInterfaceType, path + "x"}, false},
-        {kDeviceRemoveComplete, DeviceBroadcast{kDeviceInterfaceType, "/dev/hidraw9"}, false},
-        {kDeviceRemoveComplete, DeviceBroadcast{2, path}, false},
-        {kDeviceRemoveComplete, std::nullopt, false},
-        {0x0007, std::nullopt, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << std::hex << c.event << " " << (c.data ? c.data->name : "-"));
-        size_t handed = frame.DefaultDeviceChanges().size();
-        EXPECT_TRUE(sheet.OnDeviceChange(c.event, c.data ? &*c.data : nullptr));
-        EXPECT_EQ(frame.DefaultDeviceChanges().size(), handed + (c.handedOn ? 1 : 0));
-        if (c.handedOn) {
-            EXPECT_EQ(frame.DefaultDeviceChanges().back(), c.event);
-        }
-        frame.Settle();
-        EXPECT_EQ(Take(), before);
-    }
 }
 
 }  // namespace

@@ -6,30 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "device/host_timing.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::campaign {
 
-// The product's timers and blocking waits, from which every bound below is derived.
-inline constexpr uint32_t kWatchdogMs = 30000;        // programming step watchdog (timer 1)
-inline constexpr uint32_t kReplyWatchMs = 3000;       // connect page: rebuild without a plan
-inline constexpr uint32_t kReplyPauseMs = 500;        // connect page: wait after each reply
-inline constexpr uint32_t kStopWorkerMs = 1000;       // StopWorker's full wait
-inline constexpr uint32_t kBootloaderStartMs = 3000;  // wait before the firmware phase
-inline constexpr uint32_t kNextPhaseMs = 1000;        // timer 3: the next phase's erase
-inline constexpr uint32_t kMaxReenumerateMs = 900;    // slowest device the campaign draws
+// Every bound below is derived from the product's timers and waits (device/host_timing.h) and
+// the slowest device the campaign draws.
+inline constexpr uint32_t kMaxReenumerateMs = 900;
 
 // One connection attempt of the connect page: the reply watch rebuilds an attempt that has shown
 // no plan, the rebuild stops the worker, and the identification holds two reply pauses; the
 // device may be re-enumerating when the attempt begins.
 inline constexpr uint32_t kConnectCycleMs =
-    kReplyWatchMs + kStopWorkerMs + 2 * kReplyPauseMs + kMaxReenumerateMs;
+    kReplyWatchMs + kWorkerStopGraceMs + 2 * kReplyPauseMs + kMaxReenumerateMs;
 
-// Between two changes of the programming page's step (or phase) at most: the watchdog of the step,
-// the blocking waits of a phase change that ends it (3000 ms, the reconnection's stop, then timer
-// 3 before the next erase) and two reply pauses of replies queued when the watchdog fell due.
+// Between two changes of the run's step (or phase) at most: the watchdog of the step, the waits of
+// a phase change that ends it (the bootloader's start, the reconnection's stop, then the wait
+// before the next erase) and two reply pauses of replies queued when the watchdog fell due.
 inline constexpr uint32_t kStepBoundMs =
-    kWatchdogMs + kBootloaderStartMs + kStopWorkerMs + kNextPhaseMs + 2 * kReplyPauseMs;
+    kWatchdogMs + kBootloaderStartMs + kWorkerStopGraceMs + kNextPhaseMs + 2 * kReplyPauseMs;
 
 inline constexpr const char* kSucceeded = "Congratulations!\nThe upgrade was successful.";
 inline constexpr const char* kNotNecessary = "Congratulations!\nUpgrade was not necessary.";

@@ -46,7 +46,7 @@ TEST_F(LinkTest, StartWhileRunningKeepsTheOneWorker) {
 TEST_F(LinkTest, EventsGoToTheSinkTheWorkerWasStartedWith) {
     Connect();
     auto later = std::make_shared<RecordingSink>(scheduler);
-    link.notifyWindow = later;  // only takes effect with the next worker
+    link.eventSink = later;  // only takes effect with the next worker
     AnswerAtOnce(CmdReadBootInfo, {1, 2});
     ASSERT_TRUE(link.SendCommand(CmdReadBootInfo, 30, 200));
     scheduler.RunFor(500);
@@ -133,7 +133,7 @@ TEST(LinkFence, AbandonedWorkerTouchesNothingEvenAfterTheLinkIsGone) {
     {
         BootloaderLink link(fake, scheduler, runner);
         ASSERT_TRUE(link.hid.OpenDevice({}));
-        link.notifyWindow = sink;
+        link.eventSink = sink;
         link.StartWorker();
         ASSERT_TRUE(link.SendCommand(CmdReadBootInfo, 30, 200));
         link.StopWorker();  // the worker never got to run: it is abandoned

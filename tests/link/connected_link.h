@@ -12,7 +12,7 @@ namespace hexlift::test {
 // Opens the device, hands the events to `sink` and starts the worker.
 inline testing::AssertionResult Connect(BootloaderLink& link, std::shared_ptr<BootEventSink> sink) {
     if (!link.hid.OpenDevice({})) return testing::AssertionFailure() << "the device did not open";
-    link.notifyWindow = std::move(sink);
+    link.eventSink = std::move(sink);
     link.StartWorker();
     return testing::AssertionSuccess();
 }

@@ -61,7 +61,7 @@ class FakeHid final : public HidBackend {
             ++reportsWritten;
             decoder.DecodeBytes(report + 1, 64);
             if (!decoder.rxComplete) return true;
-            decoder.rxComplete = 0;
+            decoder.rxComplete = false;
             message = decoder.rxFrame;
             count = decoder.rxLength - 2;
             if (recordSent)

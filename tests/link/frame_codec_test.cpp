@@ -94,7 +94,7 @@ TEST(DecodeBytes, UnescapesAndChecksTheFrame) {
     decoder.DecodeBytes(kEscapedFrame.data(), kEscapedFrame.size());
     EXPECT_TRUE(decoder.rxComplete);
     EXPECT_EQ(Content(decoder), kEscapedContent);
-    EXPECT_EQ(decoder.rxEscape, 0);
+    EXPECT_FALSE(decoder.rxEscape);
 }
 
 TEST(DecodeBytes, ASplitAnywhereDecodesAsOneChunk) {
@@ -122,7 +122,7 @@ TEST(DecodeBytes, AChunkYieldsOneFrameAndIgnoresWhatFollowsIt) {
     // Until the link takes the frame, further chunks are not looked at either.
     decoder.DecodeBytes(next.data(), next.size());
     EXPECT_EQ(Content(decoder), kEscapedContent);
-    decoder.rxComplete = 0;
+    decoder.rxComplete = false;
     decoder.DecodeBytes(next.data(), next.size());
     ASSERT_TRUE(decoder.rxComplete);
     EXPECT_EQ(Content(decoder), (Bytes{0x05, 0xA5, 0x50}));

@@ -69,7 +69,7 @@ class LinkTest : public ::testing::Test {
     }
     void Connect() {
         ASSERT_TRUE(link.hid.OpenDevice({}));
-        link.notifyWindow = sink;
+        link.eventSink = sink;
         link.StartWorker();
     }
     // Answers every frame of the given code at once with code + payload.

@@ -16,7 +16,7 @@ bool HostTap::Write(HidHandle& handle, const uint8_t (&report)[65]) {
         std::lock_guard lock(mutex);
         decoder.DecodeBytes(report + 1, 64);
         if (decoder.rxComplete) {
-            decoder.rxComplete = 0;
+            decoder.rxComplete = false;
             frames.push_back(HostFrame{
                 clock.TickCount(),
                 std::vector<uint8_t>(decoder.rxFrame, decoder.rxFrame + decoder.rxLength - 2)});

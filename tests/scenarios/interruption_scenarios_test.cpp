@@ -7,6 +7,31 @@
 namespace hexlift::scenario {
 namespace {
 
+// The user-interface thread never blocks during a run: the exit question comes at once at any
+// moment, also in the waits between phases, and the run goes on while it is open.
+TEST(InterruptionScenario, NoWaitOfARunHoldsTheUserBack) {
+    Rig rig;
+    rig.OldBootloader();
+    rig.ToConnectPage();
+    ASSERT_TRUE(rig.WaitConnected());
+    rig.frame->PressNext();
+    // Escape every 800 ms, as a user pressing it again and again, each answered No; each press
+    // must be taken when it is made.
+    std::vector<uint64_t> asked;
+    const int presses = rig.loop.StartTimer(800, [&] {
+        asked.push_back(rig.loop.Now());
+        EXPECT_TRUE(rig.frame->PressCancel(false));
+    });
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.frame->Buttons().nextEnabled; }, 200000));
+    rig.loop.StopTimer(presses);
+    ASSERT_GT(asked.size(), 20u);
+    for (size_t i = 1; i < asked.size(); ++i) EXPECT_EQ(asked[i] - asked[i - 1], 800u) << i;
+    EXPECT_EQ(rig.frame->Questions().size(), asked.size());
+    EXPECT_EQ(rig.frame->BlockingWaits(), 0);
+    EXPECT_EQ(rig.sheet->session.verdict().kind, VerdictKind::Upgraded);
+    EXPECT_TRUE(rig.Upgraded());
+}
+
 TEST(InterruptionScenario, CancelAnsweredNoDuringProgrammingChangesNothing) {
     Rig rig;
     rig.OldBootloader();

@@ -17,7 +17,7 @@ std::vector<uint64_t> ReplyTimes(SimHost& host, uint32_t windowMs) {
         decoder.DecodeBytes(chunk, count);
         if (!decoder.rxComplete) continue;
         times.push_back(host.scheduler.Now() - start);
-        decoder.rxComplete = 0;
+        decoder.rxComplete = false;
     }
     return times;
 }

@@ -50,7 +50,7 @@ TEST(SimRealTime, RepliesWakeTheReaderAndAnUnplugFromAnotherThreadEndsTheExchang
                 std::chrono::steady_clock::now() - sent);
             if (took.count() < quickestUs) quickestUs = took.count();
             ++replies;
-            decoder.rxComplete = 0;
+            decoder.rxComplete = false;
             sent = std::chrono::steady_clock::now();
             port->WriteReports(frame.data(), length);
         }
