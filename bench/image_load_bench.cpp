@@ -7,11 +7,10 @@
 namespace {
 
 void BM_ConstructImages(benchmark::State& state) {
-    hexlift::FlashImage flashImage;
     for (auto _ : state) {
-        hexlift::HexImage firmware(155, flashImage);
-        hexlift::HexImage bootloader(161, flashImage);
-        hexlift::HexImage agent(157, flashImage);
+        hexlift::HexImage firmware(155);
+        hexlift::HexImage bootloader(161);
+        hexlift::HexImage agent(157);
         benchmark::DoNotOptimize(firmware.crc + bootloader.crc + agent.crc);
     }
 }

@@ -25,10 +25,9 @@ std::string Base(SimMode mode) {
 }  // namespace
 
 DeviceSummary::DeviceSummary() {
-    FlashImage scratch;
-    firmware = std::make_unique<HexImage>(155, scratch);
-    bootloader = std::make_unique<HexImage>(161, scratch);
-    agent = std::make_unique<HexImage>(157, scratch);
+    firmware = std::make_unique<HexImage>(155);
+    bootloader = std::make_unique<HexImage>(161);
+    agent = std::make_unique<HexImage>(157);
 }
 
 std::string DeviceSummary::ModeText(SimDevice& device, bool cablePlugged) const {

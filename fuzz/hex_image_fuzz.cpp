@@ -10,9 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One scratch image for every run, as the link holds one for its three images.
-    static hexlift::FlashImage flashImage;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    hexlift::HexImage image(161, text, flashImage);
+    hexlift::HexImage image(161, text);
 
     if (image.length != 0 &&
         (image.startAddress < hexlift::kFlashBase ||

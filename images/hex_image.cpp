@@ -1,5 +1,5 @@
-// Loads one Intel HEX text: counts its lines, parses it into the flash scratch image for the range
-// and CRC the device will report after programming, and hands its records out one at a time.
+// Loads one Intel HEX text: counts its lines, works out from its records the range and CRC the
+// device will report after programming, and hands its records out one at a time.
 #include "images/hex_image.h"
 
 #include <algorithm>
@@ -31,16 +31,15 @@ uint8_t PairValue(std::string_view pair) {
 
 }  // namespace
 
-HexImage::HexImage(uint32_t resourceId, FlashImage& flashImage)
-    : HexImage(resourceId, FindEmbeddedResource("Textfile", resourceId), flashImage) {}
+HexImage::HexImage(uint32_t resourceId)
+    : HexImage(resourceId, FindEmbeddedResource("Textfile", resourceId)) {}
 
-HexImage::HexImage(uint32_t resourceId, std::string_view text, FlashImage& flashImage)
-    : resourceId(resourceId) {
+HexImage::HexImage(uint32_t resourceId, std::string_view text) : resourceId(resourceId) {
     textStream.str(std::string(text.substr(0, text.find('\0'))));
     while (std::getline(textStream, currentLine)) {
         ++lineCount;
     }
-    Parse(flashImage);
+    Parse();
 }
 
 uint16_t HexImage::ReadRecord(uint8_t* record) {
@@ -71,18 +70,23 @@ bool HexImage::Rewind() {
     return true;
 }
 
-void HexImage::Parse(FlashImage& flashImage) {
-    // Gaps between records count in the CRC as the erased flash they will be on the device.
-    flashImage.bytes.Erase();
+void HexImage::Parse() {
     Rewind();
-
+    // The data records in program flash, in order: a later one over an earlier one wins, as on
+    // the device.
+    struct Piece {
+        uint32_t address;
+        size_t offset;  // in bytes
+        uint8_t length;
+    };
+    std::vector<Piece> pieces;
+    std::vector<uint8_t> bytes;
     uint32_t upper = 0;
     uint32_t low = 0xFFFFFFFF;
     uint32_t high = 0;
     std::array<uint8_t, kMaxRecordBytes> record{};
     for (uint16_t count; (count = ReadRecord(record.data())) != 0;) {
-        // A record shorter than its own fields say is left out: its missing bytes would be
-        // whatever the buffer held from an earlier record.
+        // A record shorter than its own fields say is left out.
         if (count < kRecordHeaderBytes) continue;
         const uint8_t n = record[0];
         const uint32_t offset = record[1] << 8 | record[2];
@@ -92,14 +96,14 @@ void HexImage::Parse(FlashImage& flashImage) {
         if (type == kRecordData) {
             if (count < kRecordHeaderBytes + n) continue;
             const uint32_t address = (upper + offset) | kPhysicalToDevice;
-            // Boot flash, and anything else outside the scratch image, is streamed but not part
-            // of the program-flash range.
+            // Boot flash, and anything else outside program flash, is streamed but not part of
+            // the program-flash range.
             if (address < kFlashBase || address >= kBootFlashBase ||
                 address + n > kFlashBase + kFlashSize) {
                 continue;
             }
-            std::copy(data, data + n, flashImage.bytes.begin() + (address - kFlashBase));
-            flashImage.bytes.NoteWritten(address - kFlashBase, n);
+            pieces.push_back({address, bytes.size(), n});
+            bytes.insert(bytes.end(), data, data + n);
             low = std::min(low, address);
             high = std::max(high, address + n);
         } else if (type == kRecordSegmentAddress) {
@@ -112,27 +116,35 @@ void HexImage::Parse(FlashImage& flashImage) {
     }
 
     // Without a data record in program flash there is no range to check.
+    std::vector<uint8_t> span;
     if (low <= high) {
         startAddress = low - low % 4;
         // The end gets its remainder modulo 4 added once, not rounded up to a multiple of 4 (the
         // images carried all end on one); the range never reaches past the end of program flash.
         const uint32_t end = std::min(high + high % 4, kFlashBase + kFlashSize);
         length = end - startAddress;
-        crc = Crc16(flashImage.bytes.data() + (startAddress - kFlashBase), length);
+        // Gaps between records count as the erased flash they will be on the device.
+        span.assign(length, 0xFF);
+        for (const Piece& piece : pieces)
+            std::copy_n(bytes.begin() + std::ptrdiff_t(piece.offset), piece.length,
+                        span.begin() + (piece.address - startAddress));
+        crc = Crc16(span.data(), length);
+        // What the records wrote, without the bytes that round the range up.
+        span.resize(high - startAddress);
     }
-    ReadInfoText(flashImage);
+    ReadInfoText(span);
 }
 
-void HexImage::ReadInfoText(const FlashImage& flashImage) {
+// The info text ends at its NUL, or where the image's data ends: the erased flash after it holds
+// no text.
+void HexImage::ReadInfoText(const std::vector<uint8_t>& span) {
     if (resourceId == kBootloaderImageId) {
         version = kBootloaderVersion;
         return;
     }
-    const size_t offset = kInfoTextAddress - kFlashBase;
-    const char* text = reinterpret_cast<const char*>(flashImage.bytes.data()) + offset;
-    const size_t room = flashImage.bytes.size() - offset;
-    const void* nul = std::memchr(text, 0, room);
-    infoText.assign(text, nul ? static_cast<const char*>(nul) - text : room);
+    if (kInfoTextAddress < startAddress || kInfoTextAddress >= startAddress + span.size()) return;
+    const auto text = span.begin() + (kInfoTextAddress - startAddress);
+    infoText.assign(text, std::find(text, span.end(), uint8_t(0)));
     ApplyInfoTokens(infoText, version, system, manufacturer);
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "device/device_facts.h"
-#include "images/flash_buffer.h"
 
 namespace hexlift {
 
@@ -25,18 +24,12 @@ enum HexRecordType : uint8_t {
     kRecordLinearAddress = 0x04,
 };
 
-// The device's program flash as the images are parsed into it (byte 0 at kFlashBase); one per link,
-// shared by its three images (only the parse uses it).
-struct FlashImage {
-    FlashBuffer bytes{kFlashSize};
-};
-
 class HexImage {
   public:
     // Looks up resource type "Textfile" with this id among the embedded texts and loads it.
-    HexImage(uint32_t resourceId, FlashImage& flashImage);
+    explicit HexImage(uint32_t resourceId);
     // Loads the given text as if it were resource resourceId (tests, fuzzing).
-    HexImage(uint32_t resourceId, std::string_view text, FlashImage& flashImage);
+    HexImage(uint32_t resourceId, std::string_view text);
 
     // Converts the next line into bytes at record[0...]; returns the count, checksum included.
     // 0 at the end of the text or for a line that is not a record. record holds kMaxRecordBytes.
@@ -56,8 +49,10 @@ class HexImage {
     std::string manufacturer;
 
   private:
-    void Parse(FlashImage& flashImage);
-    void ReadInfoText(const FlashImage& flashImage);
+    // The range, its CRC and the info text, from the records alone.
+    void Parse();
+    // span: the image's data as the device's flash will hold it, from startAddress.
+    void ReadInfoText(const std::vector<uint8_t>& span);
 
     std::istringstream textStream;  // a private copy of the text; records are read from it
     std::string currentLine;

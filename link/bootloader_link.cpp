@@ -34,9 +34,9 @@ size_t PutU16(uint8_t* at, uint16_t value) {
 
 BootloaderLink::BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock,
                                WorkerRunner& runner, Clock& uiClock)
-    : firmwareImage(kFirmwareImageId, flashImage),
-      bootloaderImage(kBootloaderImageId, flashImage),
-      agentImage(kAgentImageId, flashImage),
+    : firmwareImage(kFirmwareImageId),
+      bootloaderImage(kBootloaderImageId),
+      agentImage(kAgentImageId),
       hid(std::move(backend)),
       clock(clock),
       uiClock(uiClock),

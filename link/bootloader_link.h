@@ -120,9 +120,7 @@ class BootloaderLink {
     uint32_t eraseEnd = 0;
 
   private:
-    // The members from here to the device are declared in the order they are built and taken
-    // down in: the images parse into flashImage, and the device goes before the images.
-    FlashImage flashImage;
+    // The images, then the device, which goes before them.
     HexImage firmwareImage;
     HexImage bootloaderImage;
     HexImage agentImage;

@@ -167,8 +167,7 @@ void SimDevice::FactoryProgram(std::string_view hexText) {
     // HexImage turns the text's lines into raw records; its own parse goes to a scratch image. As
     // the bootloader's id, so that the parse does not read an info text: in a text that has none,
     // that would be megabytes of erased flash.
-    FlashImage scratch;
-    HexImage image(kBootloaderImageId, hexText, scratch);
+    HexImage image(kBootloaderImageId, hexText);
     image.Rewind();
     std::lock_guard lock(mutex);
     uint64_t now = NowUs();

@@ -45,8 +45,6 @@ void SimFlash::Erase(const AddressRange& range) {
 bool SimFlash::Program(uint32_t address, const uint8_t* data, size_t count) {
     bool erased = true;
     uint8_t* cell = Locate(address);
-    if (cell >= program.begin() && cell < program.end())
-        program.NoteWritten(cell - program.begin(), count);
     for (size_t i = 0; i < count; ++i) {
         if (cell[i] != 0xFF) erased = false;
         cell[i] &= data[i];

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "images/flash_buffer.h"
-
 namespace hexlift {
 
 // The memory map is the simulated device's own, not the program's (device/device_facts.h), so that
@@ -59,7 +57,7 @@ class SimFlash {
     const uint8_t* Locate(uint32_t address) const;
     uint8_t* Locate(uint32_t address);
 
-    FlashBuffer program{kSimFlashSize};
+    std::vector<uint8_t> program = std::vector<uint8_t>(kSimFlashSize, 0xFF);
     std::vector<uint8_t> boot = std::vector<uint8_t>(kSimBootFlashSize, 0xFF);
 };
 

@@ -19,12 +19,11 @@ struct CarriedImage {
 
 class EmbeddedImageTest : public testing::TestWithParam<CarriedImage> {
   protected:
-    FlashImage flash;
 };
 
 TEST_P(EmbeddedImageTest, FiguresMatchTheRelease) {
     const CarriedImage& expected = GetParam();
-    HexImage image(expected.id, flash);
+    HexImage image(expected.id);
     EXPECT_EQ(image.resourceId, expected.id);
     EXPECT_EQ(image.lineCount, expected.lineCount);
     EXPECT_EQ(image.recordsRead, expected.lineCount);  // the parse read every line as a record
@@ -37,7 +36,7 @@ TEST_P(EmbeddedImageTest, FiguresMatchTheRelease) {
 }
 
 TEST_P(EmbeddedImageTest, EveryRecordIsSoundAndTheConfigurationWordsAreStreamed) {
-    HexImage image(GetParam().id, flash);
+    HexImage image(GetParam().id);
     ASSERT_TRUE(image.Rewind());
     EXPECT_EQ(image.recordsRead, 0u);
 
@@ -101,8 +100,7 @@ TEST(EmbeddedImages, AreFoundByTypeAndIdOnly) {
 }
 
 TEST(EmbeddedImages, AMissingImageLoadsEmpty) {
-    FlashImage flash;
-    HexImage image(999, flash);
+    HexImage image(999);
     EXPECT_EQ(image.lineCount, 0u);
     EXPECT_EQ(image.startAddress, 0u);
     EXPECT_EQ(image.length, 0u);

@@ -34,11 +34,6 @@ class HexImageTest : public testing::Test {
         }
         return all;
     }
-    bool FlashUntouched() const {
-        return std::all_of(flash.bytes.begin(), flash.bytes.end(),
-                           [](uint8_t b) { return b == 0xFF; });
-    }
-    FlashImage flash;
 };
 
 struct RecordCase {
@@ -50,7 +45,7 @@ struct RecordCase {
 class ReadRecordTest : public HexImageTest, public testing::WithParamInterface<RecordCase> {};
 
 TEST_P(ReadRecordTest, ConvertsTheLineAndThenStops) {
-    HexImage image(155, GetParam().text, flash);
+    HexImage image(155, GetParam().text);
     ASSERT_TRUE(image.Rewind());
     uint8_t record[kMaxRecordBytes];
     const uint16_t count = image.ReadRecord(record);
@@ -79,10 +74,10 @@ TEST_F(HexImageTest, AnOverlongLineIsNoRecordAndWritesNothing) {
     std::fill(std::begin(buffer.guard), std::end(buffer.guard), 0x5A);
 
     // 260 bytes is the longest record; one digit more is no record.
-    HexImage longest(155, ":" + std::string(2 * kMaxRecordBytes, '1') + "\r\n", flash);
+    HexImage longest(155, ":" + std::string(2 * kMaxRecordBytes, '1') + "\r\n");
     longest.Rewind();
     EXPECT_EQ(longest.ReadRecord(buffer.record), kMaxRecordBytes);
-    HexImage overlong(155, ":" + std::string(2 * kMaxRecordBytes + 1, '2') + "\r\n", flash);
+    HexImage overlong(155, ":" + std::string(2 * kMaxRecordBytes + 1, '2') + "\r\n");
     overlong.Rewind();
     EXPECT_EQ(overlong.ReadRecord(buffer.record), 0u);
     EXPECT_EQ(overlong.recordsRead, 0u);
@@ -92,52 +87,34 @@ TEST_F(HexImageTest, AnOverlongLineIsNoRecordAndWritesNothing) {
 }
 
 TEST_F(HexImageTest, LinesAreCountedUpToTheTextsEnd) {
-    EXPECT_EQ(HexImage(155, "", flash).lineCount, 0u);
-    EXPECT_EQ(HexImage(155, ":00000001FF\r\n", flash).lineCount, 1u);
-    EXPECT_EQ(HexImage(155, ":0000\r\n:00000001FF", flash).lineCount, 2u);
-    EXPECT_EQ(HexImage(155, "\r\n\r\n\r\n", flash).lineCount, 3u);
+    EXPECT_EQ(HexImage(155, "").lineCount, 0u);
+    EXPECT_EQ(HexImage(155, ":00000001FF\r\n").lineCount, 1u);
+    EXPECT_EQ(HexImage(155, ":0000\r\n:00000001FF").lineCount, 2u);
+    EXPECT_EQ(HexImage(155, "\r\n\r\n\r\n").lineCount, 3u);
     // A NUL ends the text as the resource's size does.
-    EXPECT_EQ(HexImage(155, std::string_view(":0000\r\n\0:0000\r\n", 15), flash).lineCount, 1u);
+    EXPECT_EQ(HexImage(155, std::string_view(":0000\r\n\0:0000\r\n", 15)).lineCount, 1u);
 }
 
 TEST_F(HexImageTest, RecordsLandAtTheirDeviceAddressAndGapsCountAsErased) {
     const std::string text =
         Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x7180, {0x11, 0x22, 0x33, 0x44}),
                HexRecordLine(0, 0x7188, {0x55, 0x66, 0x77, 0x88}), HexRecordLine(1, 0x0000, {})});
-    HexImage image(155, text, flash);
+    HexImage image(155, text);
     EXPECT_EQ(image.startAddress, 0x9D007180u);
     EXPECT_EQ(image.length, 12u);
     const uint8_t expected[] = {0x11, 0x22, 0x33, 0x44, 0xFF, 0xFF,
                                 0xFF, 0xFF, 0x55, 0x66, 0x77, 0x88};
-    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), flash.bytes.begin() + 0x7180));
     EXPECT_EQ(image.crc, Crc16(expected, sizeof expected));
     EXPECT_EQ(image.recordsRead, 4u);
 }
 
 TEST_F(HexImageTest, EachParseStartsFromErasedFlash) {
-    HexImage first(
-        155, Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x0000, {1, 2, 3, 4, 5, 6, 7, 8})}),
-        flash);
-    HexImage second(155,
-                    Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x0000, {1, 2, 3, 4}),
-                           HexRecordLine(0, 0x0008, {9, 9, 9, 9})}),
-                    flash);
+    HexImage first(155, Lines({LinearAddressLine(0x1D00),
+                               HexRecordLine(0, 0x0000, {1, 2, 3, 4, 5, 6, 7, 8})}));
+    HexImage second(155, Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x0000, {1, 2, 3, 4}),
+                                HexRecordLine(0, 0x0008, {9, 9, 9, 9})}));
     const uint8_t expected[] = {1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9};
     EXPECT_EQ(second.crc, Crc16(expected, sizeof expected));
-}
-
-TEST_F(HexImageTest, AScratchImageThatReusesAnotherOnesMemoryStartsErased) {
-    const uint8_t* first = nullptr;
-    {
-        FlashImage used;
-        first = used.bytes.data();
-        HexImage image(
-            155, Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x8000, {1, 2, 3, 4})}), used);
-    }
-    FlashImage next;
-    ASSERT_EQ(next.bytes.data(), first);
-    EXPECT_TRUE(
-        std::all_of(next.bytes.begin(), next.bytes.end(), [](uint8_t b) { return b == 0xFF; }));
 }
 
 struct RangeCase {
@@ -150,12 +127,11 @@ struct RangeCase {
 class RangeTest : public HexImageTest, public testing::WithParamInterface<RangeCase> {};
 
 TEST_P(RangeTest, CoversTheDataRecordsInProgramFlash) {
-    HexImage image(155, GetParam().text, flash);
+    HexImage image(155, GetParam().text);
     EXPECT_EQ(image.startAddress, GetParam().startAddress);
     EXPECT_EQ(image.length, GetParam().length);
     if (image.length == 0) {
         EXPECT_EQ(image.crc, 0u);
-        EXPECT_TRUE(FlashUntouched());
     }
 }
 
@@ -212,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HexImageTest, ABlankLineEndsStreamingAndRewindStartsAgain) {
     HexImage image(
-        155, Lines({HexRecordLine(0, 0x0100, {1, 2, 3, 4}), "", HexRecordLine(0, 0x0200, {5})}),
-        flash);
+        155, Lines({HexRecordLine(0, 0x0100, {1, 2, 3, 4}), "", HexRecordLine(0, 0x0200, {5})}));
     EXPECT_EQ(image.lineCount, 3u);
     ASSERT_TRUE(image.Rewind());
     EXPECT_EQ(ReadAll(image).size(), 9u);
@@ -230,22 +205,29 @@ TEST_F(HexImageTest, InfoTextIsReadFromItsAddressExceptForTheBootloader) {
     data.push_back('!');
     const std::string text = Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x8000, data)});
 
-    HexImage firmware(155, text, flash);
+    HexImage firmware(155, text);
     EXPECT_EQ(firmware.infoText, info);
     EXPECT_EQ(firmware.version, "2.0");
     EXPECT_EQ(firmware.system, "X1");
     EXPECT_EQ(firmware.manufacturer, "");
 
-    HexImage bootloader(161, text, flash);
+    HexImage bootloader(161, text);
     EXPECT_EQ(bootloader.infoText, "");
     EXPECT_EQ(bootloader.version, "1.2");
     EXPECT_EQ(bootloader.system, "");
     EXPECT_EQ(bootloader.manufacturer, "");
 
-    HexImage noText(157, Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x8000, {0, 1, 2, 3})}),
-                    flash);
+    HexImage noText(157,
+                    Lines({LinearAddressLine(0x1D00), HexRecordLine(0, 0x8000, {0, 1, 2, 3})}));
     EXPECT_EQ(noText.infoText, "");
     EXPECT_EQ(noText.version, "");
+
+    // Without its NUL the text ends with the image's data: the erased flash after it is no text.
+    const std::string unended = "Version=3.0";
+    HexImage lastWords(155, Lines({LinearAddressLine(0x1D00),
+                                   HexRecordLine(0, 0x8000, {unended.begin(), unended.end()})}));
+    EXPECT_EQ(lastWords.infoText, unended);
+    EXPECT_EQ(lastWords.version, "3.0");
 }
 
 }  // namespace

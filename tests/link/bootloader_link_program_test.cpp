@@ -12,9 +12,9 @@ class ProgramTest : public LinkTest {
   protected:
     // Loads text as the current image and keeps the records it holds, in order.
     void UseImage(const std::string& text) {
-        image = std::make_unique<HexImage>(155, text, scratch);
+        image = std::make_unique<HexImage>(155, text);
         link.SetCurrentImage(*image);
-        HexImage reader(155, text, scratch);
+        HexImage reader(155, text);
         reader.Rewind();
         records.clear();
         uint8_t record[kMaxRecordBytes];
@@ -41,7 +41,6 @@ class ProgramTest : public LinkTest {
         return sent;
     }
 
-    FlashImage scratch;  // what the test's images parse into
     std::unique_ptr<HexImage> image;
     std::vector<Bytes> records;
     std::vector<int32_t> progress;

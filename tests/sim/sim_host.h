@@ -130,8 +130,7 @@ struct SimHost {
 
     // Streams an image's records as the link does, eleven to a batch, each batch answered.
     bool Program(const std::string& hexText) {
-        FlashImage scratch;
-        HexImage image(0, hexText, scratch);
+        HexImage image(0, hexText);
         image.Rewind();
         for (;;) {
             Bytes batch{3};
@@ -148,8 +147,7 @@ struct SimHost {
 
     // Erase, program and verify one image as one phase of an upgrade does.
     bool WritePhase(const std::string& hexText, const Bytes& erase) {
-        FlashImage scratch;
-        HexImage image(0, hexText, scratch);
+        HexImage image(0, hexText);
         std::optional<Bytes> erased = Exchange(erase);
         if (!erased || !Program(hexText)) return false;
         std::optional<Bytes> crc = Exchange(ReadCrc(image.startAddress, image.length));

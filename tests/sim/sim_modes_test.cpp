@@ -61,8 +61,7 @@ TEST(SimModes, FullUpgradeRunsTheAgentThenTheNewBootloaderThenTheFirmware) {
 TEST(SimModes, TheCarriedImagesGoThroughAllThreePhasesWithoutConductIssues) {
     SimHost host;
     ASSERT_TRUE(host.Open());
-    FlashImage scratch;
-    HexImage firmware(155, scratch), bootloader(161, scratch), agent(157, scratch);
+    HexImage firmware(155), bootloader(161), agent(157);
     ASSERT_GT(agent.lineCount, 0u);
 
     ASSERT_TRUE(host.WritePhase(std::string(FindEmbeddedResource("Textfile", 157)), kRangeErase));

@@ -36,8 +36,7 @@ TEST(SimProtocol, ProgramPutsRecordsAtTheirDeviceAddressesAndCrcCountsErasedByte
     window.insert(window.end(), data.begin(), data.begin() + 0x80);
     EXPECT_EQ(host.device.FlashCrc(0x9D007100, 0x100), Crc16(window.data(), window.size()));
 
-    FlashImage scratch;
-    HexImage image(155, FirmwareHex(), scratch);
+    HexImage image(155, FirmwareHex());
     std::optional<Bytes> crc = host.Exchange(ReadCrc(image.startAddress, image.length));
     ASSERT_TRUE(crc);
     EXPECT_EQ(*crc,

@@ -1,7 +1,7 @@
 // The plan and the rule that chose it, for every way a device can present itself.
-#include <gtest/gtest.h>
-
 #include "upgrade/upgrade_plan.h"
+
+#include <gtest/gtest.h>
 
 namespace hexlift {
 namespace {
@@ -18,7 +18,8 @@ TEST(UpgradePlan, EachRuleNamesItsReason) {
         const char* rule;
     };
     const Case cases[] = {
-        {"1.1", "1.3", "R482", false, true, PlanKind::Full, "bootloader 1.1 is not 1.2: full upgrade"},
+        {"1.1", "1.3", "R482", false, true, PlanKind::Full,
+         "bootloader 1.1 is not 1.2: full upgrade"},
         // A device running the agent resumes, whatever it says of its versions and the switch.
         {"1.1", "N/A", "Bootloader_Agent", true, false, PlanKind::Resume,
          "the device runs the Bootloader Agent: resume"},

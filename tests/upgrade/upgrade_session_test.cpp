@@ -1,6 +1,8 @@
 // Whole runs through the upgrade session alone: no frame, no page, the simulated device on the
 // deterministic scheduler. What the observers are told, what the device ends up holding, and how
 // a run ends its connection.
+#include "upgrade/upgrade_session.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "platform/sim/sim_scheduler.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
-#include "upgrade/upgrade_session.h"
 
 namespace hexlift {
 namespace {
@@ -57,8 +58,8 @@ struct SessionRig {
 
     bool Identify() {
         session.StartSearch();
-        return loop.RunUntil(
-            [&] { return session.searchState() == SearchState::Connected; }, 30000);
+        return loop.RunUntil([&] { return session.searchState() == SearchState::Connected; },
+                             30000);
     }
     // From the plan to the verdict; true if one came.
     bool Run() {
@@ -101,14 +102,22 @@ struct PlanCase {
 
 TEST(UpgradeSession, EachPlanRunsToItsVerdictWithoutAWindow) {
     const PlanCase cases[] = {
-        {"full", StartingState::OldBootloader, "bootloader 1.1 is not 1.2: full upgrade",
+        {"full",
+         StartingState::OldBootloader,
+         "bootloader 1.1 is not 1.2: full upgrade",
          {1, 2, 3}},
-        {"firmware only", StartingState::OlderFirmware,
-         "firmware 1.3_150320 is not 1.4_161207: firmware only", {3}},
-        {"resume", StartingState::AgentRunning, "the device runs the Bootloader Agent: resume",
+        {"firmware only",
+         StartingState::OlderFirmware,
+         "firmware 1.3_150320 is not 1.4_161207: firmware only",
+         {3}},
+        {"resume",
+         StartingState::AgentRunning,
+         "the device runs the Bootloader Agent: resume",
          {2, 3}},
-        {"nothing", StartingState::EverythingCurrent,
-         "bootloader 1.2 and firmware 1.4_161207 are current: nothing to do", {}},
+        {"nothing",
+         StartingState::EverythingCurrent,
+         "bootloader 1.2 and firmware 1.4_161207 are current: nothing to do",
+         {}},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +132,8 @@ TEST(UpgradeSession, EachPlanRunsToItsVerdictWithoutAWindow) {
         for (size_t i = 0; i < c.slots.size(); ++i) {
             expected.push_back("phase " + std::to_string(i + 1) + "/" +
                                std::to_string(c.slots.size()) + " " + std::to_string(c.slots[i]));
-            for (int step = 1; step <= 4; ++step) expected.push_back("step " + std::to_string(step));
+            for (int step = 1; step <= 4; ++step)
+                expected.push_back("step " + std::to_string(step));
         }
         const VerdictKind verdict =
             c.slots.empty() ? VerdictKind::NothingToDo : VerdictKind::Upgraded;
@@ -140,7 +150,9 @@ TEST(UpgradeSession, EachPlanRunsToItsVerdictWithoutAWindow) {
         // The run's figure never falls back and ends full.
         for (size_t i = 1; i < rig.trace.fractions.size(); ++i)
             EXPECT_GE(rig.trace.fractions[i], rig.trace.fractions[i - 1]);
-        if (!c.slots.empty()) EXPECT_DOUBLE_EQ(rig.trace.fractions.back(), 1.0);
+        if (!c.slots.empty()) {
+            EXPECT_DOUBLE_EQ(rig.trace.fractions.back(), 1.0);
+        }
         // The connection has ended: no worker, no open device, nothing held from the host.
         EXPECT_EQ(rig.loop.LiveWorkers(), 0);
         EXPECT_FALSE(rig.link.hid.Connected());
@@ -187,8 +199,8 @@ TEST(UpgradeSession, ACancelledRunIsFinishedByTheNextSession) {
         Trace trace;
         session.AddObserver(trace);
         session.StartSearch();
-        ASSERT_TRUE(loop.RunUntil(
-            [&] { return session.searchState() == SearchState::Connected; }, 30000));
+        ASSERT_TRUE(
+            loop.RunUntil([&] { return session.searchState() == SearchState::Connected; }, 30000));
         session.StartRun();
         ASSERT_TRUE(loop.RunUntil(
             [&] {
@@ -212,8 +224,7 @@ TEST(UpgradeSession, ACancelledRunIsFinishedByTheNextSession) {
         loop.RunUntil([&] { return session.searchState() == SearchState::Connected; }, 30000));
     EXPECT_EQ(session.plan().kind, PlanKind::Resume);
     session.StartRun();
-    ASSERT_TRUE(
-        loop.RunUntil([&] { return session.verdict().kind != VerdictKind::None; }, 200000));
+    ASSERT_TRUE(loop.RunUntil([&] { return session.verdict().kind != VerdictKind::None; }, 200000));
     EXPECT_EQ(session.verdict().kind, VerdictKind::Upgraded);
 }
 
