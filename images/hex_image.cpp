@@ -31,22 +31,36 @@ uint8_t PairValue(std::string_view pair) {
 
 }  // namespace
 
-HexImage::HexImage(uint32_t resourceId)
-    : HexImage(resourceId, FindEmbeddedResource("Textfile", resourceId)) {}
+// The embedded texts last as long as the program: the image reads its records where they lie.
+HexImage::HexImage(uint32_t resourceId) : resourceId(resourceId) {
+    Load(FindEmbeddedResource("Textfile", resourceId));
+}
 
-HexImage::HexImage(uint32_t resourceId, std::string_view text) : resourceId(resourceId) {
-    textStream.str(std::string(text.substr(0, text.find('\0'))));
-    while (std::getline(textStream, currentLine)) {
-        ++lineCount;
-    }
+HexImage::HexImage(uint32_t resourceId, std::string_view text)
+    : resourceId(resourceId), ownedText(text) {
+    Load(ownedText);
+}
+
+// A NUL ends the text as the resource's size does.
+void HexImage::Load(std::string_view whole) {
+    text = whole.substr(0, whole.find('\0'));
+    for (std::string_view line; NextLine(line);) ++lineCount;
     Parse();
 }
 
-uint16_t HexImage::ReadRecord(uint8_t* record) {
-    if (!std::getline(textStream, currentLine)) return 0;
-    if (currentLine.empty() || currentLine[0] != ':') return 0;
+// The next line without its LF; false at the end of the text.
+bool HexImage::NextLine(std::string_view& line) {
+    if (position >= text.size()) return false;
+    const size_t end = std::min(text.find('\n', position), text.size());
+    line = text.substr(position, end - position);
+    position = end + 1;
+    return true;
+}
 
-    std::string_view digits(currentLine);
+uint16_t HexImage::ReadRecord(uint8_t* record) {
+    std::string_view digits;
+    if (!NextLine(digits)) return 0;
+    if (digits.empty() || digits[0] != ':') return 0;
     digits.remove_prefix(1);
     // The texts end their lines with CR LF; a line without the CR keeps all its digits.
     if (!digits.empty() && digits.back() == '\r') digits.remove_suffix(1);
@@ -64,8 +78,7 @@ uint16_t HexImage::ReadRecord(uint8_t* record) {
 }
 
 bool HexImage::Rewind() {
-    textStream.clear();
-    textStream.seekg(0);
+    position = 0;
     recordsRead = 0;
     return true;
 }

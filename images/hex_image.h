@@ -3,7 +3,6 @@
 // it occupies with the CRC the device's flash will show after programming, and its info text.
 #include <atomic>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +53,12 @@ class HexImage {
     // span: the image's data as the device's flash will hold it, from startAddress.
     void ReadInfoText(const std::vector<uint8_t>& span);
 
-    std::istringstream textStream;  // a private copy of the text; records are read from it
-    std::string currentLine;
+    void Load(std::string_view whole);
+    bool NextLine(std::string_view& line);
+
+    std::string ownedText;  // a text that was given, not embedded
+    std::string_view text;  // what the records are read from
+    size_t position = 0;    // of the next line in text
 };
 
 // The info-text token rule: white-space separated tokens; "Version=", "System=" and

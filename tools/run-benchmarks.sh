@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tools/run-benchmarks.sh BUILD_DIR
 # Runs every benchmark program in BUILD_DIR/bench (*_bench), then prints the figures that have a
-# goal beside it, then the wizard's own start-up time and idle CPU (measure-startup-idle.sh). A new
-# program needs no change here; a new goal is one line in GOALS.
+# goal beside it, then the wizard's own start-up time and idle CPU (measure-startup-idle.sh) and its
+# start-up against a bare dialog (measure-startup-vs-bare.sh). A new program needs no change here;
+# a new goal is one line in GOALS.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build=${1:-build}
@@ -60,3 +61,7 @@ cat "$results"/*.csv | awk -F, -v goals="$GOALS" '
 echo
 echo "== The wizard: start-up and idle"
 "$here/measure-startup-idle.sh" "$build"
+
+echo
+echo "== The wizard against a bare dialog"
+"$here/measure-startup-vs-bare.sh" "$build"

@@ -108,8 +108,8 @@ void StaticText::paintEvent(QPaintEvent*) {
 StaticPicture::StaticPicture(QWidget* parent, const QString& resource, bool sunkenEdge,
                              const QString& description)
     : QWidget(parent),
+      resource(resource),
       pixmap(QStringLiteral(":/hexlift/%1.png").arg(resource)),
-      doubled(QStringLiteral(":/hexlift/%1@2x.png").arg(resource)),
       edge(sunkenEdge ? 1 : 0) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(description);
@@ -118,6 +118,10 @@ StaticPicture::StaticPicture(QWidget* parent, const QString& resource, bool sunk
 
 void StaticPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (devicePixelRatioF() > 1 && !doubledLoaded) {
+        doubled.load(QStringLiteral(":/hexlift/%1@2x.png").arg(resource));
+        doubledLoaded = true;
+    }
     if (devicePixelRatioF() > 1 && !doubled.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(QRect(edge, edge, pixmap.width(), pixmap.height()), doubled);

@@ -53,8 +53,12 @@ class StaticPicture final : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    QString resource;
     QPixmap pixmap;
+    // The rendering at twice the size, loaded when a scaled screen first needs it: on a screen at
+    // 100 % it would only cost its megabyte and a half.
     QPixmap doubled;
+    bool doubledLoaded = false;
     int edge;
 };
 
