@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     picture->setFrameStyle(QFrame::Box | QFrame::Plain);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (const char* text : {"< Back", "Next >", "Cancel"}) buttons->addWidget(new QPushButton(text));
+    for (const char* text : {"< Back", "Next >", "Cancel"})
+        buttons->addWidget(new QPushButton(text));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(picture);
     layout->addLayout(buttons);

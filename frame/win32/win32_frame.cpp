@@ -53,6 +53,8 @@ struct Win32Frame::Impl {
         SetWindowSubclass(sheet, SheetProc, kSheetSubclassId, reinterpret_cast<DWORD_PTR>(this));
         if (!noticeText.empty()) AddNoticeBand(sheet);
         if (frame.onWindow) frame.onWindow(sheet);
+        // Timers started before the sheet had its window run from now on.
+        for (const auto& [id, timer] : timers) ::SetTimer(sheet, id, timer.periodMs, nullptr);
         std::lock_guard lock(mutex);
         sheetWindow = sheet;
         for (size_t i = 0; i < posted.size(); ++i) PostMessageW(sheet, WM_FRAME_POSTED, 0, 0);
@@ -126,7 +128,7 @@ struct Win32Frame::Impl {
                 auto it = timers.find(wParam);
                 if (it == timers.end()) break;
                 // A copy: the tick may stop its own timer.
-                std::function<void()> tick = it->second;
+                std::function<void()> tick = it->second.onTick;
                 if (running) tick();
                 return 0;
             }
@@ -194,7 +196,11 @@ struct Win32Frame::Impl {
     HWND sheetWindow = nullptr;
     std::string noticeMark;
     std::string noticeText;
-    std::map<UINT_PTR, std::function<void()>> timers;  // by id on the sheet's window
+    struct Timer {
+        UINT periodMs;
+        std::function<void()> onTick;
+    };
+    std::map<UINT_PTR, Timer> timers;  // by id on the sheet's window
     UINT_PTR nextTimer = kFirstTimerId;
 };
 
@@ -251,7 +257,7 @@ void Win32Frame::Post(std::function<void()> fn) {
 // Timers live with the sheet's window: they run once the modal run has begun and end with it.
 int Win32Frame::StartTimer(uint32_t periodMs, std::function<void()> onTick) {
     const UINT_PTR id = impl->nextTimer++;
-    impl->timers[id] = std::move(onTick);
+    impl->timers[id] = {periodMs, std::move(onTick)};
     if (HWND sheet = impl->Sheet()) ::SetTimer(sheet, id, periodMs, nullptr);
     return int(id - kFirstTimerId + 1);
 }

@@ -1,6 +1,6 @@
 // The desktop frame's blocking wait on a real X server (Xvfb): the window paints during it, while
-// a click on its close box (the Cancel command), a page timer and events posted before and during
-// the wait all come after it, in their order, and none of them runs inside it.
+// a click on its close box (the Cancel command), a page timer, a frame timer and events posted
+// before and during the wait all come after it, in their order, and none of them runs inside it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -89,9 +89,16 @@ TEST(QtBlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitInOrd
     uint32_t waitedMs = 0;
     std::thread worker;
 
+    int frameTimer = 0;
     frame.Post([&] {
         note("handler");
         page.window->SetTimer(1, 100);
+        // The frame's own timers (the upgrade session's) wait as the page's do, and may stop
+        // themselves in their tick.
+        frameTimer = frame.StartTimer(100, [&] {
+            note("frame tick");
+            frame.StopTimer(frameTimer);
+        });
         page.window->SetText(kLabel, "during");
         frame.Post([&] { note("posted before the wait"); });
         worker = std::thread([&] {
@@ -106,7 +113,8 @@ TEST(QtBlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitInOrd
         waiting = painted.counting = false;
         note("wait over");
     });
-    user.WaitUntil([&] { return log.size() >= 6; }, 5000);
+    user.WaitUntil([&] { return log.size() >= 7; }, 5000);
+    user.Wait(300);  // a second tick would come now
     worker.join();
     qApp->removeEventFilter(&painted);
 
@@ -116,7 +124,7 @@ TEST(QtBlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitInOrd
     // The close box and the tick come after the wait too, each once.
     EXPECT_THAT(ExpectNothingRanInsideTheWait(log),
                 testing::UnorderedElementsAre("posted before the wait", "posted during the wait",
-                                              "cancel", "tick"));
+                                              "cancel", "tick", "frame tick"));
 }
 
 }  // namespace

@@ -42,9 +42,15 @@ TEST(Win32BlockingWaitTest, TheWindowPaintsWhileInputTimersAndPostedEventsWaitIn
     bool paintedDuringTheWait = false;
     std::thread other;
 
+    int frameTimer = 0;
     page.onActive = [&] {
         frame.Post([&] {
             note("handler");
+            // The frame's own timers (the upgrade session's) wait as the page's do.
+            frameTimer = frame.StartTimer(100, [&] {
+                note("frame tick");
+                frame.StopTimer(frameTimer);
+            });
             HWND dialog = static_cast<Win32PageWindow*>(page.window)->Handle();
             HWND sheet = GetParent(dialog);
             HWND label = GetDlgItem(dialog, kLabel);
