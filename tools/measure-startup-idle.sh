@@ -20,19 +20,14 @@ idle_seconds=10
 ticks_per_second=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+source "$here/start-until-shown.sh"
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 startups=()
 idles=()
 for run in $(seq "$runs"); do
-    start=$(date +%s%N)
-    HEXLIFT_ALLOW_STANDIN_FIRMWARE=1 "$program" 2>/dev/null &
-    pid=$!
-    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
-        kill -0 "$pid" 2>/dev/null || { echo "The wizard ended before its window showed." >&2; exit 1; }
-        sleep 0.005
-    done
-    startups+=($(( ($(date +%s%N) - start) / 1000000 )))
+    start_until_shown "$program" "$title"
+    startups+=("$shown_ms")
 
     # Welcome: Next; information: tick the box, Next; then the connect page settles.
     sleep 0.5

@@ -20,19 +20,13 @@ fi
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+source "$here/start-until-shown.sh"
+
 # One start: prints "ms KiB".
 measure() {
-    local program=$1 title=$2 start pid ms
-    start=$(date +%s%N)
-    HEXLIFT_ALLOW_STANDIN_FIRMWARE=1 "$program" 2>/dev/null &
-    pid=$!
-    until xdotool search --onlyvisible --name "^$title" >/dev/null 2>&1; do
-        kill -0 "$pid" 2>/dev/null || { echo "$program ended before its window showed." >&2; exit 1; }
-        sleep 0.002
-    done
-    ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    start_until_shown "$1" "$2"
     sleep 0.3  # the first paint is done
-    echo "$ms $(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")"
+    echo "$shown_ms $(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
 }
