@@ -34,6 +34,8 @@ class CProgramming final : public WizardPage {
     // The connect page has finished identifying the device after a reconnection: an erase that
     // was held back for it goes out now.
     void OnIdentified();
+    // From the first erase until the run's verdict: the sequencer's flash is being written.
+    bool Writing() const { return hostRun; }
 
     ProgrammingStep state = ProgrammingStep::Idle;
     ImageSlot phase = ImageSlot::None;
