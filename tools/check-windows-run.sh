@@ -4,7 +4,11 @@
 # Wine prefix of its own in WORK_FOLDER):
 # - libraries planted beside it, under names that it or the system's libraries load, are never
 #   loaded (each would end the process at once with exit code 77), and HID.DLL comes from the
-#   system folder;
+#   system folder. Wine runs its own code for a library it has built in, wherever a file of the
+#   name lies, unless told to prefer files ("native"); it is told so for the planted names, as
+#   Windows does for every name that is not one of its known libraries. A probe beside them that
+#   loads each name without restricting the search shows that each would be loaded, so that the
+#   check could fail for every one;
 # - its window comes up (the time from the start is printed), and Cancel, then Yes, ends it with
 #   exit code 0;
 # - it writes nothing to the registry or the disk: the prefix's registry keys and files that
@@ -22,10 +26,14 @@ downloads="$work/Downloads"
 rm -rf "$downloads" "$work/snapshots"
 mkdir -p "$downloads" "$work/snapshots"
 cp "$exe" "$downloads/hexlift.exe"
-for name in hid uxtheme dwmapi version winmm cryptbase profapi propsys dbghelp; do
+planted_names=(hid uxtheme dwmapi version winmm cryptbase profapi propsys dbghelp)
+for name in "${planted_names[@]}"; do
     cp "$planted" "$downloads/$name.dll"
 done
 cp "$check" "$work/run_check.exe"
+cp "$check" "$downloads/probe.exe"
+names_list=$(IFS=,; echo "${planted_names[*]}")
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;$names_list=n,b"
 
 # The registry as it is on disk (Wine writes it back when its server ends, after each run), and
 # every file of the prefix's drive with its size and time.
@@ -44,6 +52,14 @@ run "$(windows_path "$work/run_check.exe")" window > /dev/null  # makes the pref
 # later (a key under Windows NT\CurrentVersion was seen to change in a later run): a second run
 # lets it settle, so that the runs compared below see only what each program itself brings about.
 run "$(windows_path "$work/run_check.exe")" window > /dev/null
+fail=0
+"$root/tools/wine-gui-run.sh" "$(windows_path "$downloads/probe.exe")" probe \
+    "${planted_names[@]/%/.dll}" | tr -d '\r' | tee "$work/probe.log"
+for name in "${planted_names[@]}"; do
+    grep -qx "$name.dll: exit code 77" "$work/probe.log" ||
+        { echo "$name.dll would not be loaded from beside a program: the check cannot fail"; fail=1; }
+done
+
 snapshot before-plain
 run "$(windows_path "$work/run_check.exe")" window | tee "$work/plain.log"
 snapshot after-plain
@@ -51,7 +67,6 @@ WINEDEBUG=+loaddll run "$(windows_path "$downloads/hexlift.exe")" 2> "$work/load
     tee "$work/hexlift.log"
 snapshot after-hexlift
 
-fail=0
 grep -q '^exit code 0' "$work/hexlift.log" || { echo "hexlift.exe did not end normally"; fail=1; }
 grep -q '^window after' "$work/hexlift.log" || { echo "hexlift.exe showed no window"; fail=1; }
 # Wine reports where it found a library by name; for those the system's own libraries load it

@@ -19,8 +19,8 @@ double Luminance(const QColor& colour) {
 }  // namespace
 
 double ContrastRatio(const QColor& a, const QColor& b) {
-    auto [dark, light] = std::minmax(Luminance(a), Luminance(b));
-    return (light + 0.05) / (dark + 0.05);
+    const double first = Luminance(a), second = Luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 QColor LegibleOn(const QColor& wanted, const QColor& background) {

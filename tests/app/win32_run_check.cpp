@@ -7,6 +7,10 @@
 //                                            did not end with 0
 //   win32_run_check window                   a plain window that ends on Cancel: the same run
 //                                            without the program, to tell what Wine itself writes
+//   win32_run_check probe LIBRARY...         for each library, a process of its own that loads it
+//                                            by name without restricting the search, as a
+//                                            careless program would; prints "LIBRARY: exit code
+//                                            N" (77: a library planted beside this program ran)
 #include <windows.h>
 
 #include <chrono>
@@ -110,12 +114,41 @@ int PlainWindow() {
     return 0;
 }
 
+// The exit code of this program run again with the arguments.
+DWORD RunSelf(const std::string& arguments) {
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string command = "\"" + std::string(self) + "\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return DWORD(-1);
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+int Probe(int count, char** libraries) {
+    for (int i = 0; i < count; ++i)
+        std::printf("%s: exit code %lu\n", libraries[i],
+                    RunSelf("load " + std::string(libraries[i])));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "probe") == 0) return Probe(argc - 2, argv + 2);
+    if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadLibraryA(argv[2]) ? 0 : 1;
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "run") == 0)
         return Run(argv[2], argc == 4 ? argv[3] : "");
     if (argc == 2 && std::strcmp(argv[1], "window") == 0) return PlainWindow();
-    std::fprintf(stderr, "usage: %s run PROGRAM [ARGUMENT] | window\n", argv[0]);
+    std::fprintf(stderr, "usage: %s run PROGRAM [ARGUMENT] | window | probe LIBRARY...\n",
+                 argv[0]);
     return 2;
 }
