@@ -1,9 +1,10 @@
-// Renders the wizard's pages offscreen into PNG files: hexlift_screenshots [--dark] FOLDER [SHOT...]
-// Each run of the shot list plays in a process of its own with a fresh wizard, driven as a user
-// would drive it, and saves what the window shows at the run's moments. Every run plays at 100 %
-// and on screens scaled to 125 %, 150 % and 200 % (NAME@1.25x.png, NAME@1.5x.png, NAME@2x.png),
-// and fails when a text of the window does not fit its box. The window takes the desktop's
-// default light palette, or with --dark a dark theme's (NAME-dark.png, NAME-dark@2x.png, ...).
+// Renders the wizard's pages offscreen into PNG files: hexlift_screenshots [--dark] FOLDER
+// [SHOT...] Each run of the shot list plays in a process of its own with a fresh wizard, driven as
+// a user would drive it, and saves what the window shows at the run's moments. Every run plays at
+// 100 % and on screens scaled to 125 %, 150 % and 200 % (NAME@1.25x.png, NAME@1.5x.png,
+// NAME@2x.png), and fails when a text of the window does not fit its box. The window takes the
+// desktop's default light palette, or with --dark a dark theme's (NAME-dark.png, NAME-dark@2x.png,
+// ...).
 #include <sys/wait.h>
 #include <unistd.h>
 

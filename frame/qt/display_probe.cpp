@@ -39,8 +39,7 @@ std::optional<std::string> MissingDisplay() {
     if (x11.empty() && wayland.empty())
         return "no display to open the window on; start it on the desktop (neither DISPLAY nor "
                "WAYLAND_DISPLAY is set)";
-    return "cannot open the display " + (x11.empty() ? wayland : x11) +
-           "; start it on the desktop";
+    return "cannot open the display " + (x11.empty() ? wayland : x11) + "; start it on the desktop";
 }
 
 }  // namespace hexlift

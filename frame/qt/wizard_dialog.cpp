@@ -42,8 +42,7 @@ WizardDialog::WizardDialog() {
     notice->setObjectName("notice");
     notice->setWordWrap(true);
     QPalette red = notice->palette();
-    red.setColor(QPalette::WindowText,
-                 LegibleOn(QColor(0xFF, 0, 0), red.color(QPalette::Window)));
+    red.setColor(QPalette::WindowText, LegibleOn(QColor(0xFF, 0, 0), red.color(QPalette::Window)));
     notice->setPalette(red);
     notice->hide();
     connect(next, &QPushButton::clicked, this, [this] { onNext(); });

@@ -101,8 +101,8 @@ std::vector<TabbedLine> LayOut(HDC dc, const std::wstring& text, bool columns, U
     return tabbed;
 }
 
-LRESULT CALLBACK ColumnsProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-                             UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK ColumnsProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                             DWORD_PTR) {
     switch (message) {
         case WM_SETTEXT: {
             // The control may draw the new text itself at once, with its own tab stops.
@@ -122,8 +122,8 @@ LRESULT CALLBACK ColumnsProc(HWND control, UINT message, WPARAM wParam, LPARAM l
             auto brush = reinterpret_cast<HBRUSH>(
                 SendMessageW(GetParent(control), WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(control)));
             FillRect(dc, &box, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
-            HGDIOBJ old = SelectObject(
-                dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
             SetBkMode(dc, TRANSPARENT);
             LayOut(dc, text, true, DrawFlags(control), box, true, nullptr);
             SelectObject(dc, old);

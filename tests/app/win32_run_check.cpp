@@ -148,7 +148,6 @@ int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "run") == 0)
         return Run(argv[2], argc == 4 ? argv[3] : "");
     if (argc == 2 && std::strcmp(argv[1], "window") == 0) return PlainWindow();
-    std::fprintf(stderr, "usage: %s run PROGRAM [ARGUMENT] | window | probe LIBRARY...\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s run PROGRAM [ARGUMENT] | window | probe LIBRARY...\n", argv[0]);
     return 2;
 }

@@ -6,8 +6,8 @@
 namespace hexlift {
 namespace {
 
-const QColor kRed(255, 0, 0);      // the warning and a failed step
-const QColor kGreen(59, 187, 8);   // a connection and a step that succeeded
+const QColor kRed(255, 0, 0);           // the warning and a failed step
+const QColor kGreen(59, 187, 8);        // a connection and a step that succeeded
 const QColor kLight(0xEF, 0xEF, 0xEF);  // the usual light dialog face
 const QColor kDark(0x35, 0x35, 0x35);   // a dark theme's window
 

@@ -41,7 +41,8 @@ TEST(TabColumns, TheCheckCatchesAValueOutOfItsColumnAndColumnsAlignIt) {
     Plan plan(kPlan);
     std::vector<std::string> faults = TextsRunningIntoTheirValues(plan.dialog);
     EXPECT_FALSE(faults.empty());
-    for (const std::string& fault : faults) std::printf("with the platform's stops: %s\n", fault.c_str());
+    for (const std::string& fault : faults)
+        std::printf("with the platform's stops: %s\n", fault.c_str());
     DrawInColumns(plan.control);
     EXPECT_EQ(TextsRunningIntoTheirValues(plan.dialog), std::vector<std::string>{});
     std::vector<TabbedLine> lines = TabbedLines(plan.control);
@@ -57,7 +58,8 @@ TEST(TabColumns, ValuesThatLineUpStayWhereThePlatformPutsThem) {
     std::vector<TabbedLine> columns = TabbedLines(plan.control);
     ASSERT_EQ(platform.size(), 2u);
     ASSERT_EQ(columns.size(), 2u);
-    for (size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(columns[i].valueX, platform[i].valueX) << i;
+    for (size_t i = 0; i < columns.size(); ++i)
+        EXPECT_EQ(columns[i].valueX, platform[i].valueX) << i;
 }
 
 }  // namespace
