@@ -6,9 +6,10 @@
 #   loaded (each would end the process at once with exit code 77), and HID.DLL comes from the
 #   system folder. Wine runs its own code for a library it has built in, wherever a file of the
 #   name lies, unless told to prefer files ("native"); it is told so for the planted names, as
-#   Windows does for every name that is not one of its known libraries. A probe beside them that
-#   loads each name without restricting the search shows that each would be loaded, so that the
-#   check could fail for every one;
+#   Windows does for every name that is not one of its known libraries. A probe beside each that
+#   loads it without restricting the search shows that it would be loaded, so that the check
+#   could fail for every name, and with the search restricted as hexlift restricts it, that it
+#   would not;
 # - its window comes up (the time from the start is printed), and Cancel, then Yes, ends it with
 #   exit code 0;
 # - it writes nothing to the registry or the disk: the prefix's registry keys and files that
@@ -23,15 +24,26 @@ export WINEPREFIX="$work/wine"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 downloads="$work/Downloads"
-rm -rf "$downloads" "$work/snapshots"
+rm -rf "$downloads" "$work/snapshots" "$work/probe"
 mkdir -p "$downloads" "$work/snapshots"
 cp "$exe" "$downloads/hexlift.exe"
-planted_names=(hid uxtheme dwmapi version winmm cryptbase profapi propsys dbghelp)
+# Not version.dll, though a careless program would load it too: Wine's own user32 imports it, so
+# under Wine every program loads it from its folder before its first instruction runs, which no
+# program can prevent; Windows' user32 is one of its known libraries and loads its imports from the
+# system folder. Nor uxtheme.dll: Wine's own libraries load it from the program's folder when the
+# first window is drawn, past the program's restriction, which the program's own loads honour.
+planted_names=(hid dwmapi winmm cryptbase profapi propsys dbghelp)
 for name in "${planted_names[@]}"; do
     cp "$planted" "$downloads/$name.dll"
 done
 cp "$check" "$work/run_check.exe"
-cp "$check" "$downloads/probe.exe"
+probes=()
+for name in "${planted_names[@]}"; do
+    mkdir -p "$work/probe/$name"
+    cp "$planted" "$work/probe/$name/$name.dll"
+    cp "$check" "$work/probe/$name/probe.exe"
+    probes+=("$(windows_path "$work/probe/$name/$name.dll")")
+done
 names_list=$(IFS=,; echo "${planted_names[*]}")
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;$names_list=n,b"
 
@@ -53,11 +65,17 @@ run "$(windows_path "$work/run_check.exe")" window > /dev/null  # makes the pref
 # lets it settle, so that the runs compared below see only what each program itself brings about.
 run "$(windows_path "$work/run_check.exe")" window > /dev/null
 fail=0
-"$root/tools/wine-gui-run.sh" "$(windows_path "$downloads/probe.exe")" probe \
-    "${planted_names[@]/%/.dll}" | tr -d '\r' | tee "$work/probe.log"
+"$root/tools/wine-gui-run.sh" "$(windows_path "$work/run_check.exe")" probe "${probes[@]}" |
+    tr -d '\r' | tee "$work/probe.log"
 for name in "${planted_names[@]}"; do
-    grep -qx "$name.dll: exit code 77" "$work/probe.log" ||
-        { echo "$name.dll would not be loaded from beside a program: the check cannot fail"; fail=1; }
+    # Restricted, the load takes the system's library, or fails where the system has none.
+    line=$(grep "^$name.dll: " "$work/probe.log" || true)
+    careless=$(sed -nE 's/.*exit code ([0-9]+),.*/\1/p' <<<"$line")
+    restricted=$(sed -nE 's/.*restricted ([0-9]+)$/\1/p' <<<"$line")
+    if [ "$careless" != 77 ] || [ -z "$restricted" ] || [ "$restricted" = 77 ]; then
+        echo "$name.dll is not loaded from beside a careless program only: the check cannot tell"
+        fail=1
+    fi
 done
 
 snapshot before-plain

@@ -7,10 +7,15 @@
 //                                            did not end with 0
 //   win32_run_check window                   a plain window that ends on Cancel: the same run
 //                                            without the program, to tell what Wine itself writes
-//   win32_run_check probe LIBRARY...         for each library, a process of its own that loads it
-//                                            by name without restricting the search, as a
-//                                            careless program would; prints "LIBRARY: exit code
-//                                            N" (77: a library planted beside this program ran)
+//   win32_run_check probe FOLDER\NAME.dll...
+//                                            for each, FOLDER\probe.exe (a copy of this program)
+//                                            loads NAME.dll by name without restricting the
+//                                            search, as a careless program would, and once more
+//                                            after restricting it to the system folder, as
+//                                            hexlift does; prints "NAME.dll: exit code N,
+//                                            restricted M" (77: the planted one ran)
+//   win32_run_check load NAME.dll            the careless load
+//   win32_run_check load-restricted NAME.dll the restricted one
 #include <windows.h>
 
 #include <chrono>
@@ -114,16 +119,14 @@ int PlainWindow() {
     return 0;
 }
 
-// The exit code of this program run again with the arguments.
-DWORD RunSelf(const std::string& arguments) {
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string command = "\"" + std::string(self) + "\" " + arguments;
+// The exit code of the program run with the arguments.
+DWORD RunAndWait(const std::string& program, const std::string& arguments) {
+    std::string command = "\"" + program + "\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
         return DWORD(-1);
     WaitForSingleObject(process.hProcess, 30000);
     DWORD code = 0;
@@ -133,10 +136,17 @@ DWORD RunSelf(const std::string& arguments) {
     return code;
 }
 
+// Each library in a folder of its own with the probe, so that none but the one named can be what
+// ends the probe: some names are loaded while any program starts.
 int Probe(int count, char** libraries) {
-    for (int i = 0; i < count; ++i)
-        std::printf("%s: exit code %lu\n", libraries[i],
-                    RunSelf("load " + std::string(libraries[i])));
+    for (int i = 0; i < count; ++i) {
+        std::string path = libraries[i];
+        size_t slash = path.find_last_of("\\/");
+        std::string folder = path.substr(0, slash + 1), name = path.substr(slash + 1);
+        std::printf("%s: exit code %lu, restricted %lu\n", name.c_str(),
+                    RunAndWait(folder + "probe.exe", "load " + name),
+                    RunAndWait(folder + "probe.exe", "load-restricted " + name));
+    }
     return 0;
 }
 
@@ -145,6 +155,10 @@ int Probe(int count, char** libraries) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "probe") == 0) return Probe(argc - 2, argv + 2);
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadLibraryA(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "load-restricted") == 0) {
+        SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return LoadLibraryA(argv[2]) ? 0 : 1;
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "run") == 0)
         return Run(argv[2], argc == 4 ? argv[3] : "");
     if (argc == 2 && std::strcmp(argv[1], "window") == 0) return PlainWindow();
