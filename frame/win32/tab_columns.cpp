@@ -87,15 +87,15 @@ std::vector<TabbedLine> LayOut(HDC dc, const std::wstring& text, bool columns, U
             y += metrics.tmHeight;
             continue;
         }
-        RECT room{box.left, y, box.right, y};
+        RECT taken{box.left, y, box.right, y};
         const std::wstring shown = line.empty() ? L" " : line;
-        DrawTextW(dc, shown.c_str(), int(shown.size()), &room, flags | DT_CALCRECT);
+        DrawTextW(dc, shown.c_str(), int(shown.size()), &taken, flags | DT_CALCRECT);
         if (paint) {
-            RECT at{box.left, y, box.right, room.bottom};
+            RECT at{box.left, y, box.right, taken.bottom};
             DrawTextW(dc, line.c_str(), int(line.size()), &at, flags);
         }
-        widest = std::max(widest, int(room.right - box.left));
-        y = room.bottom;
+        widest = std::max(widest, int(taken.right - box.left));
+        y = taken.bottom;
     }
     if (room) *room = {widest, y - box.top};
     return tabbed;

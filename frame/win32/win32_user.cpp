@@ -205,10 +205,20 @@ bool WaitForQuestion(ShownQuestion& shown, uint32_t ms) {
     shown = {};
     shown.caption = WindowText(box);
     shown.yesAndNo = GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO) && !GetDlgItem(box, IDOK);
-    LRESULT defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
-    shown.defaultAnswer = HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == IDNO
-                              ? DefaultAnswer::No
-                              : DefaultAnswer::Yes;
+    // The button that has the focus once the box has set it: the one Return and Space press.
+    constexpr uint32_t kFocusMs = 2000;
+    int focused = 0;
+    PollUntil(
+        [&] {
+            GUITHREADINFO thread{};
+            thread.cbSize = sizeof thread;
+            if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread) &&
+                thread.hwndFocus && GetParent(thread.hwndFocus) == box)
+                focused = GetDlgCtrlID(thread.hwndFocus);
+            return focused == IDYES || focused == IDNO;
+        },
+        kFocusMs);
+    shown.defaultAnswer = focused == IDNO ? DefaultAnswer::No : DefaultAnswer::Yes;
     HICON question = LoadIconW(nullptr, IDI_QUESTION);
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t className[16] = {};

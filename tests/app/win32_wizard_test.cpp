@@ -130,13 +130,14 @@ class Win32WizardTest : public testing::Test {
     void TheWizardIsGone() {
         EXPECT_TRUE(me.WaitUntil([&] { return me.WizardGone(); }, kPageMs));
     }
-    // Escape asks; the answer is given, and the box goes.
-    void EscapeAsks(bool yes) {
+    // Escape asks, its focus on Yes or, while the flash is written, on No; the answer is given,
+    // and the box goes.
+    void EscapeAsks(bool yes, DefaultAnswer focused = DefaultAnswer::Yes) {
         ShownQuestion question;
         ASSERT_TRUE(me.AnswerQuestion([&] { me.PressKey(kKeyEscape); }, yes, question, kPageMs))
             << "no question, or it stayed; focus on " << me.FocusedId();
         EXPECT_EQ(question.text, "Do you really want to exit?");
-        EXPECT_EQ(question.defaultAnswer, DefaultAnswer::Yes);
+        EXPECT_EQ(question.defaultAnswer, focused);
     }
     // Mid-write, Escape's question has its focus on No: a stray Return keeps the run going.
     void EscapeThenReturnKeepsWriting() {
@@ -282,7 +283,7 @@ TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
                  },
                  kPageMs));
          }},
-        {"Escape on the programming page, No", [&] { EscapeAsks(false); }},
+        {"Escape on the programming page, No", [&] { EscapeAsks(false, DefaultAnswer::No); }},
         {"Escape, then Return, mid-write", [&] { EscapeThenReturnKeepsWriting(); }},
         {"done",
          [&] {
