@@ -36,10 +36,12 @@ fuzz: setup
 campaign: setup
 	tools/run-campaign.sh $${CAMPAIGN_SEEDS:-10000}
 
-# PNGs of the pages, rendered offscreen, in $(BUILD)/screenshots, and the demo in its second
-# phase (docs/screenshots holds the set the README shows).
+# PNGs of the pages, rendered offscreen, in $(BUILD)/screenshots, in the default light palette and
+# in a dark one (NAME-dark.png), and the demo in its second phase (docs/screenshots holds the set
+# the README shows).
 screenshots: build
 	$(BUILD)/app/screenshots/hexlift_screenshots $(BUILD)/screenshots
+	$(BUILD)/app/screenshots/hexlift_screenshots --dark $(BUILD)/screenshots
 	QT_QPA_PLATFORM=offscreen $(BUILD)/demo/hexlift_demo --screenshot $(BUILD)/screenshots/demo.png
 
 # The wizard against a simulated R-482-6 in real time, with a window to plug, power and break it.

@@ -25,8 +25,12 @@ CHexliftSheet::~CHexliftSheet() {
     frame.EndWizard();
 }
 
+// While the sequencer's flash is written, a stray Return or Space on the question must not end
+// the run: a half-written sequencer starts nothing until it is upgraded again.
 void CHexliftSheet::OnCancel() {
-    if (!frame.AskYesNo("Do you really want to exit?", "Exit")) return;
+    // A stray Return or Space never ends a write.
+    const DefaultAnswer answer = session.Writing() ? DefaultAnswer::No : DefaultAnswer::Yes;
+    if (!frame.AskYesNo("Do you really want to exit?", "Exit", answer)) return;
     session.Cancel();
     frame.EndWizard();
 }

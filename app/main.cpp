@@ -1,15 +1,24 @@
 // The desktop program: the real clock and worker thread, the hidapi backend behind the stand-in
 // guard, the Qt frame and the host session over D-Bus.
+#include <iostream>
+
+#include "app/command_line.h"
 #include "app/hexlift_app.h"
 #include "app/standin_guard.h"
+#include "frame/qt/display_probe.h"
 #include "frame/qt/qt_frame.h"
 #include "platform/hidapi/hidapi_backend.h"
 #include "platform/linux/linux_host_session.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace hexlift;
+    if (auto status = AnswerCommandLine(argc, argv, std::cout, std::cerr)) return *status;
+    if (auto missing = MissingDisplay()) {
+        std::cerr << "hexlift: " << *missing << '\n';
+        return 1;
+    }
     RealClock clock;
     ThreadRunner runner;
     auto hidapi = std::make_shared<HidapiBackend>();

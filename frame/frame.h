@@ -30,6 +30,9 @@ enum WizardButtons : uint32_t {
     kWizardCancel = 16,
 };
 
+// The button of a Yes/No question that Return and Space press when it shows.
+enum class DefaultAnswer { Yes, No };
+
 enum class ControlKind { Text, Picture, CheckBox, ProgressBar, Link };
 enum class Align { Left, Center, Right };
 
@@ -113,8 +116,10 @@ class WizardFrame : public UiQueue {
     // Posted: takes effect after the handler that calls it. Back is never offered by the pages;
     // Cancel stays enabled whatever the bits say.
     virtual void SetWizardButtons(uint32_t flags) = 0;
-    // Modal question box with the question icon; true for Yes.
-    virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+    // Modal question box with the question icon, its focus on the default answer's button; true
+    // for Yes.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption,
+                          DefaultAnswer defaultAnswer) = 0;
     // The platform's own handling of Cancel: the modal run ends.
     virtual void EndWizard() = 0;
     // The Shift key's state as the user-interface thread knows it now.

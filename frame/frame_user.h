@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frame/button_state.h"
+#include "frame/frame.h"
 
 namespace hexlift {
 
@@ -28,6 +29,7 @@ struct ShownQuestion {
     std::string caption;
     bool questionIcon = false;
     bool yesAndNo = false;
+    DefaultAnswer defaultAnswer = DefaultAnswer::Yes;  // the button that has the focus
 };
 
 class FrameUser {
@@ -56,6 +58,10 @@ class FrameUser {
     // when it showed within ms and has gone with the answer.
     virtual bool AnswerQuestion(const std::function<void()>& act, bool yes, ShownQuestion& shown,
                                 uint32_t ms) = 0;
+    // The same, answered by a key pressed on the question once it shows (Return or Space: the
+    // button that has the focus); false where the frame has no keyboard.
+    virtual bool AnswerQuestionByKey(const std::function<void()>& act, uint16_t virtualKey,
+                                     ShownQuestion& shown, uint32_t ms) = 0;
 
     // Lets the wizard run until fn holds, for at most ms; false when it did not hold by then. fn
     // reads what the user sees (or the simulated device), never the pages' own state.

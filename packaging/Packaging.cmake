@@ -62,8 +62,24 @@ configure_file(${_pkg}/${HEXLIFT_APP_ID}.metainfo.xml.in ${_gen}/${HEXLIFT_APP_I
 install(FILES ${_gen}/${HEXLIFT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 install(FILES ${_pkg}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/hexlift)
-# The welcome page's link opens it.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/hexlift)
+# The user guide for Linux, from the text the Windows guide comes from too; the welcome page's link
+# opens it.
+add_custom_command(OUTPUT ${_gen}/user-guide.txt
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/resources/user-guide.txt
+          -DOUT=${_gen}/user-guide.txt -DPLATFORM=linux -DVERSION=${HEXLIFT_VERSION_TEXT}
+          -P ${PROJECT_SOURCE_DIR}/cmake/UserGuide.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/resources/user-guide.txt ${PROJECT_SOURCE_DIR}/cmake/UserGuide.cmake
+  VERBATIM)
+# The manual page, compressed as Debian keeps them, without a time or name in the gzip header so
+# that the package stays the same from build to build.
+configure_file(${_pkg}/hexlift.1.in ${_gen}/hexlift.1 @ONLY)
+add_custom_command(OUTPUT ${_gen}/hexlift.1.gz
+  COMMAND gzip -9 -n -c ${_gen}/hexlift.1 > ${_gen}/hexlift.1.gz
+  DEPENDS ${_gen}/hexlift.1
+  VERBATIM)
+add_custom_target(hexlift_linux_docs ALL DEPENDS ${_gen}/user-guide.txt ${_gen}/hexlift.1.gz)
+install(FILES ${_gen}/user-guide.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/hexlift)
+install(FILES ${_gen}/hexlift.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Debian package: `make package`.
 set(_deb_scripts "")
@@ -106,6 +122,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # the fonts are loaded by name at run time, so no library link reveals them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# The desktop's own look: GTK desktops hand their theme (and dark mode) to Qt through the platform
+# theme, and a Wayland session draws the window natively.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_deb_scripts})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # Reproducible: every file and archive member dated by the commit (cpack reads the time when it

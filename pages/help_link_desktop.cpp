@@ -2,8 +2,8 @@
 
 namespace hexlift {
 
-// The package installs the project's README beside the copyright notice.
+// The package installs the user guide for Linux beside the copyright notice.
 const char* const kHelpLinkMarkup =
-    "<a href=\"file:///usr/share/doc/hexlift/README.md\">Hexlift README</a>";
+    "<a href=\"file:///usr/share/doc/hexlift/user-guide.txt\">Hexlift README</a>";
 
 }  // namespace hexlift

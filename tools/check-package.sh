@@ -65,7 +65,7 @@ trap 'rm -rf "$work"' EXIT
 # touched, packs the same bytes.
 cp "$deb" "$work/first.deb"
 sleep 1
-touch README.md packaging/* resources/artwork/* "$build/app/hexlift"
+touch resources/user-guide.txt packaging/* resources/artwork/* "$build/app/hexlift"
 rm -f "$deb"
 if make package BUILD="$build" >/dev/null && cmp "$work/first.deb" "$deb"; then
     pass "a second make package gives a byte-identical .deb"
@@ -82,6 +82,8 @@ expected=(
     ./usr/share/applications/$app_id.desktop
     ./usr/share/icons/hicolor/96x96/apps/$app_id.png
     ./usr/share/metainfo/$app_id.metainfo.xml
+    ./usr/share/doc/hexlift/user-guide.txt
+    ./usr/share/man/man1/hexlift.1.gz
 )
 [ -f resources/artwork/icon.svg ] &&
     expected+=(./usr/share/icons/hicolor/scalable/apps/$app_id.svg)
@@ -115,6 +117,9 @@ if [ -f "$icon" ] && [ "$(png_size "$icon")" = "96x96" ]; then pass "icon is a 9
 check "desktop-file-validate" desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
 check "appstreamcli validate --no-net" \
     appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml"
+man_warnings=$(zcat "$work/root/usr/share/man/man1/hexlift.1.gz" | groff -man -ww -z 2>&1)
+if [ -z "$man_warnings" ]; then pass "the manual page renders without a warning"; else
+    fail "the manual page renders without a warning" "$man_warnings"; fi
 
 # Install with the dependencies, start, remove.
 dpkg-query -W -f='${Status}' hexlift 2>/dev/null | grep -q 'install ok installed' &&

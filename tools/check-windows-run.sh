@@ -4,7 +4,12 @@
 # Wine prefix of its own in WORK_FOLDER):
 # - libraries planted beside it, under names that it or the system's libraries load, are never
 #   loaded (each would end the process at once with exit code 77), and HID.DLL comes from the
-#   system folder;
+#   system folder. Wine runs its own code for a library it has built in, wherever a file of the
+#   name lies, unless told to prefer files ("native"); it is told so for the planted names, as
+#   Windows does for every name that is not one of its known libraries. A probe beside each that
+#   loads it without restricting the search shows that it would be loaded, so that the check
+#   could fail for every name, and with the search restricted as hexlift restricts it, that it
+#   would not;
 # - its window comes up (the time from the start is printed), and Cancel, then Yes, ends it with
 #   exit code 0;
 # - it writes nothing to the registry or the disk: the prefix's registry keys and files that
@@ -19,13 +24,28 @@ export WINEPREFIX="$work/wine"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 downloads="$work/Downloads"
-rm -rf "$downloads" "$work/snapshots"
+rm -rf "$downloads" "$work/snapshots" "$work/probe"
 mkdir -p "$downloads" "$work/snapshots"
 cp "$exe" "$downloads/hexlift.exe"
-for name in hid uxtheme dwmapi version winmm cryptbase profapi propsys dbghelp; do
+# Not version.dll, though a careless program would load it too: Wine's own user32 imports it, so
+# under Wine every program loads it from its folder before its first instruction runs, which no
+# program can prevent; Windows' user32 is one of its known libraries and loads its imports from the
+# system folder. Nor uxtheme.dll: Wine's own libraries load it from the program's folder when the
+# first window is drawn, past the program's restriction, which the program's own loads honour.
+planted_names=(hid dwmapi winmm cryptbase profapi propsys dbghelp)
+for name in "${planted_names[@]}"; do
     cp "$planted" "$downloads/$name.dll"
 done
 cp "$check" "$work/run_check.exe"
+probes=()
+for name in "${planted_names[@]}"; do
+    mkdir -p "$work/probe/$name"
+    cp "$planted" "$work/probe/$name/$name.dll"
+    cp "$check" "$work/probe/$name/probe.exe"
+    probes+=("$(windows_path "$work/probe/$name/$name.dll")")
+done
+names_list=$(IFS=,; echo "${planted_names[*]}")
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;$names_list=n,b"
 
 # The registry as it is on disk (Wine writes it back when its server ends, after each run), and
 # every file of the prefix's drive with its size and time.
@@ -44,6 +64,20 @@ run "$(windows_path "$work/run_check.exe")" window > /dev/null  # makes the pref
 # later (a key under Windows NT\CurrentVersion was seen to change in a later run): a second run
 # lets it settle, so that the runs compared below see only what each program itself brings about.
 run "$(windows_path "$work/run_check.exe")" window > /dev/null
+fail=0
+"$root/tools/wine-gui-run.sh" "$(windows_path "$work/run_check.exe")" probe "${probes[@]}" |
+    tr -d '\r' | tee "$work/probe.log"
+for name in "${planted_names[@]}"; do
+    # Restricted, the load takes the system's library, or fails where the system has none.
+    line=$(grep "^$name.dll: " "$work/probe.log" || true)
+    careless=$(sed -nE 's/.*exit code ([0-9]+),.*/\1/p' <<<"$line")
+    restricted=$(sed -nE 's/.*restricted ([0-9]+)$/\1/p' <<<"$line")
+    if [ "$careless" != 77 ] || [ -z "$restricted" ] || [ "$restricted" = 77 ]; then
+        echo "$name.dll is not loaded from beside a careless program only: the check cannot tell"
+        fail=1
+    fi
+done
+
 snapshot before-plain
 run "$(windows_path "$work/run_check.exe")" window | tee "$work/plain.log"
 snapshot after-plain
@@ -51,7 +85,6 @@ WINEDEBUG=+loaddll run "$(windows_path "$downloads/hexlift.exe")" 2> "$work/load
     tee "$work/hexlift.log"
 snapshot after-hexlift
 
-fail=0
 grep -q '^exit code 0' "$work/hexlift.log" || { echo "hexlift.exe did not end normally"; fail=1; }
 grep -q '^window after' "$work/hexlift.log" || { echo "hexlift.exe showed no window"; fail=1; }
 # Wine reports where it found a library by name; for those the system's own libraries load it

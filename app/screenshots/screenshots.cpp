@@ -1,8 +1,10 @@
-// Renders the wizard's pages offscreen into PNG files: hexlift_screenshots FOLDER [SHOT...]
-// Each run of the shot list plays in a process of its own with a fresh wizard, driven as a user
-// would drive it, and saves what the window shows at the run's moments. Every run plays at 100 %
-// and on screens scaled to 125 %, 150 % and 200 % (NAME@1.25x.png, NAME@1.5x.png, NAME@2x.png),
-// and fails when a text of the window does not fit its box.
+// Renders the wizard's pages offscreen into PNG files: hexlift_screenshots [--dark] FOLDER
+// [SHOT...] Each run of the shot list plays in a process of its own with a fresh wizard, driven as
+// a user would drive it, and saves what the window shows at the run's moments. Every run plays at
+// 100 % and on screens scaled to 125 %, 150 % and 200 % (NAME@1.25x.png, NAME@1.5x.png,
+// NAME@2x.png), and fails when a text of the window does not fit its box. The window takes the
+// desktop's default light palette, or with --dark a dark theme's (NAME-dark.png, NAME-dark@2x.png,
+// ...).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "app/screenshots/shot_list.h"
 #include "frame/qt/qt_frame.h"
 #include "frame/qt/qt_user.h"
+#include "frame/qt/screenshot.h"
 
 namespace hexlift {
 namespace {
@@ -42,9 +45,10 @@ bool Save(QtUser& me, const std::string& path) {
 }
 
 // Plays the run and saves the wanted shots (every one when none is named).
-bool Play(const ShotRun& run, const std::string& folder, const char* suffix,
+bool Play(const ShotRun& run, const std::string& folder, const std::string& suffix, bool dark,
           const std::vector<std::string>& wanted) {
     ShotSession<QtFrame> session(run);
+    if (dark) UseDarkPalette();
     QtUser me(session.frame);
     int failures = 0;
     ShotRig rig{
@@ -62,12 +66,12 @@ bool Play(const ShotRun& run, const std::string& folder, const char* suffix,
 // A run in a child process: one application object and one wizard each, on a screen of its own
 // scale. The children run side by side, since most of their time is the device's and the
 // wizard's waiting.
-pid_t StartInChild(const ShotRun& run, const Scale& scale, const std::string& folder,
+pid_t StartInChild(const ShotRun& run, const Scale& scale, bool dark, const std::string& folder,
                    const std::vector<std::string>& wanted) {
     pid_t child = fork();
     if (child == 0) {
         setenv("QT_SCALE_FACTOR", scale.factor, 1);
-        bool ok = Play(run, folder, scale.suffix, wanted);
+        bool ok = Play(run, folder, std::string(dark ? "-dark" : "") + scale.suffix, dark, wanted);
         std::fflush(stdout);
         std::_Exit(ok ? 0 : 1);
     }
@@ -85,14 +89,15 @@ bool Succeeded(pid_t child) {
 
 int main(int argc, char** argv) {
     using namespace hexlift;
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [SHOT...]\n", argv[0]);
+    const bool dark = argc > 1 && std::string(argv[1]) == "--dark";
+    if (argc < 2 + dark) {
+        std::fprintf(stderr, "usage: %s [--dark] FOLDER [SHOT...]\n", argv[0]);
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string folder = argv[1];
+    std::string folder = argv[1 + dark];
     std::filesystem::create_directories(folder);
-    std::vector<std::string> wanted(argv + 2, argv + argc);
+    std::vector<std::string> wanted(argv + 2 + dark, argv + argc);
     std::fflush(stdout);
     std::vector<pid_t> children;
     for (const ShotRun& run : ShotRuns()) {
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
                    });
         if (!any) continue;
         for (const Scale& scale : kScales)
-            children.push_back(StartInChild(run, scale, folder, wanted));
+            children.push_back(StartInChild(run, scale, dark, folder, wanted));
     }
     int failures = 0;
     for (pid_t child : children) failures += Succeeded(child) ? 0 : 1;

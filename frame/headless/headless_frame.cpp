@@ -132,9 +132,10 @@ void HeadlessFrame::SetWizardButtons(uint32_t flags) {
     });
 }
 
-bool HeadlessFrame::AskYesNo(const std::string& text, const std::string& caption) {
+bool HeadlessFrame::AskYesNo(const std::string& text, const std::string& caption,
+                             DefaultAnswer defaultAnswer) {
     bool yes = pendingAnswer.value_or(false);
-    questions.push_back({text, caption, MessageIcon::Question, yes});
+    questions.push_back({text, caption, MessageIcon::Question, defaultAnswer, yes});
     return yes;
 }
 

@@ -49,6 +49,7 @@ struct QuestionBox {
     std::string text;
     std::string caption;
     MessageIcon icon;
+    DefaultAnswer defaultAnswer;
     bool answeredYes;
 };
 
@@ -63,7 +64,8 @@ class HeadlessFrame final : public WizardFrame {
     void AddPage(WizardPage& page) override;
     void RemovePage(WizardPage& page) override;
     void SetWizardButtons(uint32_t flags) override;
-    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    bool AskYesNo(const std::string& text, const std::string& caption,
+                  DefaultAnswer defaultAnswer) override;
     void EndWizard() override;
     void Post(std::function<void()> fn) override;
     int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;

@@ -26,6 +26,7 @@ bool HeadlessUser::AnswerQuestion(const std::function<void()>& act, bool yes, Sh
     shown.caption = box.caption;
     shown.questionIcon = box.icon == MessageIcon::Question;
     shown.yesAndNo = true;  // the frame's question box has Yes and No only
+    shown.defaultAnswer = box.defaultAnswer;
     return true;
 }
 

@@ -27,6 +27,10 @@ class HeadlessUser final : public FrameUser {
     bool PressKey(uint16_t, bool = false) override { return false; }
     bool AnswerQuestion(const std::function<void()>& act, bool yes, ShownQuestion& shown,
                         uint32_t ms) override;
+    bool AnswerQuestionByKey(const std::function<void()>&, uint16_t, ShownQuestion&,
+                             uint32_t) override {
+        return false;
+    }
 
     bool WaitUntil(const std::function<bool()>& fn, uint32_t ms) override {
         return loop.RunUntil(fn, ms);

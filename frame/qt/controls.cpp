@@ -10,6 +10,8 @@
 #include <QTextOption>
 #include <algorithm>
 
+#include "frame/qt/legible_colour.h"
+
 namespace hexlift {
 
 namespace {
@@ -97,7 +99,7 @@ void StaticText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     std::optional<Colour> asked = colour();
     painter.setPen(asked && isEnabled()
-                       ? ToQColor(*asked)
+                       ? LegibleOn(ToQColor(*asked), palette().color(QPalette::Window))
                        : palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                          QPalette::WindowText));
     QTextLayout layout(QString(), font(), this);  // metrics of the screen it is drawn on
@@ -163,7 +165,8 @@ void CheckBox::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     if (std::optional<Colour> asked = colour(); asked && isEnabled())
-        option.palette.setColor(QPalette::WindowText, ToQColor(*asked));
+        option.palette.setColor(QPalette::WindowText,
+                                LegibleOn(ToQColor(*asked), palette().color(QPalette::Window)));
     painter.drawControl(QStyle::CE_CheckBox, option);
 }
 

@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QMessageBox>
-#include <QPalette>
 #include <QTimer>
 #include <algorithm>
 #include <deque>
@@ -29,27 +28,11 @@ namespace {
 constexpr const char* kProductName = "R482 Upgrader";
 constexpr const char* kVersionText = HEXLIFT_VERSION_TEXT;
 
-// The program reads no command line: Qt gets the program's name and nothing else.
+// Qt gets the program's name and nothing else: the program answers its own options before the
+// frame exists, and takes none of Qt's.
 int applicationArgc = 1;
 char applicationName[] = "hexlift";
 char* applicationArgv[] = {applicationName, nullptr};
-
-// The classic desktop scheme: a grey dialog face with white and dark grey bevels.
-QPalette ClassicPalette() {
-    QPalette palette(QColor(0xD4, 0xD0, 0xC8));
-    palette.setColor(QPalette::Light, Qt::white);
-    palette.setColor(QPalette::Midlight, QColor(0xD4, 0xD0, 0xC8));
-    palette.setColor(QPalette::Mid, QColor(0xA0, 0xA0, 0xA0));
-    palette.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
-    palette.setColor(QPalette::Shadow, QColor(0x40, 0x40, 0x40));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Highlight, QColor(0x0A, 0x24, 0x6A));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, QColor(0x00, 0x00, 0xFF));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    return palette;
-}
 
 }  // namespace
 
@@ -57,8 +40,8 @@ struct QtFrame::Impl {
     explicit Impl(QtFrame& owner) : frame(owner) {
         if (!QApplication::instance())
             application = std::make_unique<QApplication>(applicationArgc, applicationArgv);
-        QApplication::setStyle("Windows");  // the platform's classic look, in its colours
-        QApplication::setPalette(ClassicPalette());
+        // The style and palette stay the desktop's (its platform theme, light or dark): the
+        // wizard is one more window of the desktop the owner works on.
         QApplication::setApplicationName(kProductName);
         QApplication::setApplicationVersion(kVersionText);
         QApplication::setDesktopFileName("io.hexlift.Hexlift");  // the desktop entry
@@ -194,9 +177,11 @@ void QtFrame::SetWizardButtons(uint32_t flags) {
     Post([this, flags] { impl->dialog->ApplyButtons(ButtonsForRequest(flags)); });
 }
 
-bool QtFrame::AskYesNo(const std::string& text, const std::string& caption) {
+bool QtFrame::AskYesNo(const std::string& text, const std::string& caption,
+                       DefaultAnswer defaultAnswer) {
     QMessageBox box(QMessageBox::Question, FromCp1252(caption), FromCp1252(text),
                     QMessageBox::Yes | QMessageBox::No, impl->dialog.get());
+    box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -13,8 +13,8 @@ namespace hexlift {
 
 class QtFrame final : public WizardFrame {
   public:
-    // The platform's preparation: the application object, the classic look, the program's icon
-    // and metadata. One per process.
+    // The platform's preparation: the application object, the program's icon and metadata; the
+    // look is the desktop's. One per process.
     QtFrame();
     ~QtFrame() override;
     QtFrame(const QtFrame&) = delete;
@@ -23,7 +23,8 @@ class QtFrame final : public WizardFrame {
     void AddPage(WizardPage& page) override;
     void RemovePage(WizardPage& page) override;
     void SetWizardButtons(uint32_t flags) override;
-    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    bool AskYesNo(const std::string& text, const std::string& caption,
+                  DefaultAnswer defaultAnswer) override;
     void EndWizard() override;
     void Post(std::function<void()> fn) override;
     int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;

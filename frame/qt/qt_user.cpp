@@ -146,9 +146,31 @@ bool QtUser::PressKey(uint16_t virtualKey, bool alt) {
     return true;
 }
 
-// The question box runs modally inside act; a poll on this thread's queue answers it there.
 bool QtUser::AnswerQuestion(const std::function<void()>& act, bool yes, ShownQuestion& shown,
                             uint32_t ms) {
+    return AnswerWhenShown(
+        act,
+        [yes](QMessageBox& box) { box.button(yes ? QMessageBox::Yes : QMessageBox::No)->click(); },
+        shown, ms);
+}
+
+// The key goes to the box as the window system delivers it: to the button that has the focus.
+bool QtUser::AnswerQuestionByKey(const std::function<void()>& act, uint16_t virtualKey,
+                                 ShownQuestion& shown, uint32_t ms) {
+    Qt::Key key = QtKey(virtualKey);
+    if (key == Qt::Key_unknown) return false;
+    return AnswerWhenShown(
+        act,
+        [key](QMessageBox& box) {
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, key);
+        },
+        shown, ms);
+}
+
+// The question box runs modally inside act; a poll on this thread's queue answers it there.
+bool QtUser::AnswerWhenShown(const std::function<void()>& act,
+                             const std::function<void(QMessageBox& box)>& answer,
+                             ShownQuestion& shown, uint32_t ms) {
     bool clicked = false;
     QPointer<QMessageBox> asked;
     QTimer poll;
@@ -159,9 +181,12 @@ bool QtUser::AnswerQuestion(const std::function<void()>& act, bool yes, ShownQue
         shown.caption = ToCp1252(box->windowTitle());
         shown.questionIcon = box->icon() == QMessageBox::Question;
         shown.yesAndNo = box->standardButtons() == (QMessageBox::Yes | QMessageBox::No);
+        shown.defaultAnswer = box->defaultButton() == box->button(QMessageBox::No)
+                                  ? DefaultAnswer::No
+                                  : DefaultAnswer::Yes;
         clicked = true;
         asked = box;
-        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        answer(*box);
     });
     shown = {};
     poll.start(10);

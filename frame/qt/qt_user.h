@@ -10,6 +10,7 @@
 #include "frame/qt/qt_frame.h"
 
 class QAbstractButton;
+class QMessageBox;
 
 namespace hexlift {
 
@@ -31,6 +32,8 @@ class QtUser final : public FrameUser {
     bool PressKey(uint16_t virtualKey, bool alt = false) override;
     bool AnswerQuestion(const std::function<void()>& act, bool yes, ShownQuestion& shown,
                         uint32_t ms) override;
+    bool AnswerQuestionByKey(const std::function<void()>& act, uint16_t virtualKey,
+                             ShownQuestion& shown, uint32_t ms) override;
 
     // Runs the wizard's events in slices of at most 20 ms.
     bool WaitUntil(const std::function<bool()>& fn, uint32_t ms) override;
@@ -43,6 +46,10 @@ class QtUser final : public FrameUser {
   private:
     // Clicks the button once it is shown and enabled; false when it was not within a bound.
     bool ClickWhenUsable(const std::function<QAbstractButton*()>& find);
+    // The question runs modally inside act; answer acts on it once it shows.
+    bool AnswerWhenShown(const std::function<void()>& act,
+                         const std::function<void(QMessageBox& box)>& answer, ShownQuestion& shown,
+                         uint32_t ms);
 
     QtFrame& frame;
 };

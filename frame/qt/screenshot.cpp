@@ -1,16 +1,20 @@
 #include "frame/qt/screenshot.h"
 
 #include <QApplication>
-#include <QLinearGradient>
 #include <QPainter>
-
-#include "frame/qt/fonts.h"
 
 namespace hexlift {
 
 namespace {
-constexpr int kBorder = 3;
-constexpr int kTitleHeight = 22;
+constexpr int kTitleHeight = 30;
+constexpr int kCloseSize = 20;
+
+// A shade between two colours: part 0 is a, 1 is b.
+QColor Mix(const QColor& a, const QColor& b, qreal part) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * part,
+                            a.greenF() + (b.greenF() - a.greenF()) * part,
+                            a.blueF() + (b.blueF() - a.blueF()) * part);
+}
 }  // namespace
 
 QImage WindowWithTitleBar(QWidget& window) {
@@ -18,46 +22,57 @@ QImage WindowWithTitleBar(QWidget& window) {
     QPixmap client = window.grab();
     qreal scale = client.devicePixelRatio();
     QSize clientSize = client.deviceIndependentSize().toSize();
-    int width = clientSize.width() + 2 * kBorder;
-    int height = clientSize.height() + kTitleHeight + 3 * kBorder;
+    int width = clientSize.width() + 2;
+    int height = clientSize.height() + kTitleHeight + 2;
     QImage image(QSize(width, height) * scale, QImage::Format_RGB32);
     image.setDevicePixelRatio(scale);
     QPainter painter(&image);
-    QPalette palette = window.palette();
-    painter.fillRect(QRect(0, 0, width, height), palette.color(QPalette::Window));
-    // Raised outer edge.
-    painter.setPen(palette.color(QPalette::Light));
-    painter.drawLine(0, 0, width - 1, 0);
-    painter.drawLine(0, 0, 0, height - 1);
-    painter.setPen(palette.color(QPalette::Shadow));
-    painter.drawLine(width - 1, 0, width - 1, height - 1);
-    painter.drawLine(0, height - 1, width - 1, height - 1);
+    const QPalette palette = window.palette();
+    const QColor face = palette.color(QPalette::Window);
+    const QColor ink = palette.color(QPalette::WindowText);
+    // A thin outline, and a header a shade off the window's face, as desktops draw them.
+    painter.fillRect(QRect(0, 0, width, height), Mix(face, ink, 0.35));
+    QRect title(1, 1, width - 2, kTitleHeight);
+    painter.fillRect(title, Mix(face, ink, 0.07));
 
-    QRect title(kBorder, kBorder, width - 2 * kBorder, kTitleHeight);
-    QLinearGradient gradient(title.topLeft(), title.topRight());
-    gradient.setColorAt(0, QColor(0x0A, 0x24, 0x6A));
-    gradient.setColorAt(1, QColor(0xA6, 0xCA, 0xF0));
-    painter.fillRect(title, gradient);
-    QApplication::windowIcon().paint(&painter, title.x() + 3, title.y() + 3, 16, 16);
-    QFont font = PlatformFont({"Arial Bold", 9});
+    QFont font = QApplication::font();
+    font.setBold(true);
     painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(title.adjusted(24, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft,
+    painter.setPen(ink);
+    painter.drawText(title.adjusted(kCloseSize + 16, 0, -kCloseSize - 16, 0), Qt::AlignCenter,
                      window.windowTitle());
-    // Close box.
-    QRect close(title.right() - 19, title.y() + 3, 16, 15);
-    painter.fillRect(close, palette.color(QPalette::Button));
-    painter.setPen(palette.color(QPalette::Shadow));
-    painter.drawRect(close.adjusted(0, 0, -1, -1));
-    painter.setPen(QPen(Qt::black, 1.6));
+    QApplication::windowIcon().paint(&painter, title.x() + 8, title.y() + 7, 16, 16);
+
+    // The close button: a cross on a round shade, at the header's end.
+    QRectF close(title.right() - kCloseSize - 6, title.y() + (kTitleHeight - kCloseSize) / 2.0,
+                 kCloseSize, kCloseSize);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawLine(close.topLeft() + QPointF(4.5, 4), close.bottomRight() - QPointF(4.5, 4));
-    painter.drawLine(QPointF(close.right() - 4.5, close.top() + 4),
-                     QPointF(close.left() + 4.5, close.bottom() - 4));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Mix(face, ink, 0.15));
+    painter.drawEllipse(close);
+    painter.setPen(QPen(ink, 1.5));
+    const qreal inset = kCloseSize * 0.34;
+    painter.drawLine(close.topLeft() + QPointF(inset, inset),
+                     close.bottomRight() - QPointF(inset, inset));
+    painter.drawLine(close.topRight() + QPointF(-inset, inset),
+                     close.bottomLeft() + QPointF(inset, -inset));
     painter.setRenderHint(QPainter::Antialiasing, false);
 
-    painter.drawPixmap(kBorder, kBorder * 2 + kTitleHeight, client);
+    painter.drawPixmap(1, 1 + kTitleHeight, client);
     return image;
+}
+
+void UseDarkPalette() {
+    const QColor window(0x35, 0x35, 0x35), base(0x2A, 0x2A, 0x2A), text(0xEE, 0xEE, 0xEE);
+    QPalette palette(text, window, QColor(0x4A, 0x4A, 0x4A), QColor(0x20, 0x20, 0x20),
+                     QColor(0x2C, 0x2C, 0x2C), text, Qt::white, base, window);
+    palette.setColor(QPalette::Shadow, QColor(0x14, 0x14, 0x14));
+    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x7A, 0xB7, 0xFF));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(palette);
 }
 
 }  // namespace hexlift

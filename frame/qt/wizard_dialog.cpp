@@ -5,6 +5,7 @@
 
 #include "frame/dialog_units.h"
 #include "frame/qt/fonts.h"
+#include "frame/qt/legible_colour.h"
 
 namespace hexlift {
 
@@ -41,7 +42,7 @@ WizardDialog::WizardDialog() {
     notice->setObjectName("notice");
     notice->setWordWrap(true);
     QPalette red = notice->palette();
-    red.setColor(QPalette::WindowText, QColor(0xFF, 0, 0));
+    red.setColor(QPalette::WindowText, LegibleOn(QColor(0xFF, 0, 0), red.color(QPalette::Window)));
     notice->setPalette(red);
     notice->hide();
     connect(next, &QPushButton::clicked, this, [this] { onNext(); });

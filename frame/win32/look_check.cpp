@@ -6,6 +6,8 @@
 #include <functional>
 #include <set>
 
+#include "frame/win32/tab_columns.h"
+
 namespace hexlift {
 
 namespace {
@@ -52,18 +54,21 @@ SIZE NeededRoom(HWND control, const std::wstring& kind, const RECT& box) {
         needed.cy = LONG(SendMessageW(control, LM_GETIDEALHEIGHT, WPARAM(box.right), 0));
         return needed;
     }
-    // As the static control draws it: wrapped at its width, tabs expanded.
+    // As the static control draws it: wrapped at its width, tabs expanded or in columns.
+    TabbedLines(control, &needed);
+    return needed;
+}
+
+// The room a text control's font leaves between a label and its value: a space.
+int SpaceWidth(HWND control) {
     auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     HDC dc = GetDC(control);
     HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
-    RECT room{0, 0, box.right, 0};
-    UINT flags = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS;
-    if (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX) flags |= DT_NOPREFIX;
-    std::wstring text = TextOf(control);
-    DrawTextW(dc, text.c_str(), int(text.size()), &room, flags);
+    SIZE space{};
+    GetTextExtentPoint32W(dc, L" ", 1, &space);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
-    return {room.right, room.bottom};
+    return space.cx;
 }
 
 bool SameFace(const wchar_t* a, const wchar_t* b) {
@@ -86,6 +91,26 @@ std::vector<std::string> TextsOutsideTheirBoxes(HWND window) {
             " in a box of " + std::to_string(box.right) + " x " + std::to_string(box.bottom));
     });
     return outside;
+}
+
+std::vector<std::string> TextsRunningIntoTheirValues(HWND window) {
+    std::vector<std::string> faults;
+    ForEachText(window, [&](HWND control, const std::wstring& kind) {
+        if (kind != L"Static") return;
+        std::vector<TabbedLine> lines = TabbedLines(control);
+        const int gap = SpaceWidth(control);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string at = std::to_string(GetDlgCtrlID(control)) + " line " +
+                                   std::to_string(i + 1) + " of those with a tab: ";
+            if (lines[i].labelWidth + gap > lines[i].valueX)
+                faults.push_back(at + "label ends at " + std::to_string(lines[i].labelWidth) +
+                                 ", its value starts at " + std::to_string(lines[i].valueX));
+            if (lines[i].valueX != lines.front().valueX)
+                faults.push_back(at + "value starts at " + std::to_string(lines[i].valueX) +
+                                 ", the first line's at " + std::to_string(lines.front().valueX));
+        }
+    });
+    return faults;
 }
 
 std::vector<std::string> FontsNotAsAsked(HWND window) {

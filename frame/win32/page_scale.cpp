@@ -38,6 +38,21 @@ HBITMAP Stretched(HBITMAP source, int width, int height) {
     return result;
 }
 
+// A picture control sizes its window to its bitmap, and its sunken edge then takes a pixel off each
+// side: the bitmap would be squeezed into the rest without smoothing, losing rows of the panel's
+// lettering. The window grows by its edges so that the bitmap is drawn at exactly its size.
+void FitToBitmap(HWND picture, HBITMAP bitmap) {
+    BITMAP size{};
+    if (!picture || !bitmap || !GetObjectW(bitmap, sizeof size, &size)) return;
+    RECT window, client;
+    GetWindowRect(picture, &window);
+    GetClientRect(picture, &client);
+    const int edgesX = (window.right - window.left) - client.right;
+    const int edgesY = (window.bottom - window.top) - client.bottom;
+    SetWindowPos(picture, nullptr, 0, 0, size.bmWidth + edgesX, size.bmHeight + edgesY,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 PageScale PageScale::Of(HWND dialog) {
@@ -64,10 +79,16 @@ bool PageScale::Unscaled() const {
 
 void ScalePictures(HWND dialog, const DialogTemplate& page, std::vector<HBITMAP>& owned) {
     PageScale scale = PageScale::Of(dialog);
-    if (scale.Unscaled() && owned.empty()) return;  // the template's own bitmap, as it is
     HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const ControlTemplate& control : page.controls) {
         if (control.kind != ControlKind::Picture) continue;
+        HWND picture = GetDlgItem(dialog, control.id);
+        if (scale.Unscaled() && owned.empty()) {
+            // The template's own bitmap, pixel for pixel.
+            FitToBitmap(picture, reinterpret_cast<HBITMAP>(
+                                     SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)));
+            continue;
+        }
         WORD id = PictureResourceId(control.text);
         auto load = [instance](WORD resource) {
             return static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(resource),
@@ -82,8 +103,9 @@ void ScalePictures(HWND dialog, const DialogTemplate& page, std::vector<HBITMAP>
         owned.push_back(scaled);
         // The control takes the new bitmap's size; the one it loaded from the template is its
         // own no more.
-        auto old = reinterpret_cast<HBITMAP>(SendDlgItemMessageW(
-            dialog, control.id, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled)));
+        auto old = reinterpret_cast<HBITMAP>(
+            SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled)));
+        FitToBitmap(picture, scaled);
         if (!old || old == scaled) continue;
         if (auto mine = std::find(owned.begin(), owned.end(), old); mine != owned.end())
             owned.erase(mine);

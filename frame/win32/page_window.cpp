@@ -6,6 +6,7 @@
 #include "frame/win32/fonts.h"
 #include "frame/win32/open_link.h"
 #include "frame/win32/page_scale.h"
+#include "frame/win32/tab_columns.h"
 #include "frame/win32/text.h"
 
 namespace hexlift {
@@ -26,6 +27,16 @@ Win32PageWindow::~Win32PageWindow() {
     for (HBITMAP picture : pictures) DeleteObject(picture);
 }
 
+namespace {
+
+bool HasCheckBox(const DialogTemplate& layout) {
+    for (const ControlTemplate& control : layout.controls)
+        if (control.kind == ControlKind::CheckBox) return true;
+    return false;
+}
+
+}  // namespace
+
 INT_PTR CALLBACK Win32PageWindow::DialogProc(HWND dialog, UINT message, WPARAM wParam,
                                              LPARAM lParam) {
     if (message == WM_INITDIALOG) {
@@ -34,6 +45,9 @@ INT_PTR CALLBACK Win32PageWindow::DialogProc(HWND dialog, UINT message, WPARAM w
         SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(window));
         window->page.window = window;
         ScalePictures(dialog, window->page.Template(), window->pictures);
+        for (const ControlTemplate& control : window->page.Template().controls)
+            if (control.kind == ControlKind::Text && control.align == Align::Left)
+                DrawInColumns(GetDlgItem(dialog, control.id));
         window->page.OnInitDialog();
         return TRUE;
     }
@@ -57,6 +71,11 @@ INT_PTR Win32PageWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             switch (header->code) {
                 case PSN_SETACTIVE: {
                     bool shown = page.OnSetActive();
+                    // The sheet gives the focus to the page's first tab stop (the welcome page's
+                    // link), where Return would open the link; a keyboard user expects Return to
+                    // go on, as everywhere but where the page waits for the check box.
+                    if (shown && !HasCheckBox(page.Template()))
+                        PostMessageW(GetParent(dialog), kFocusLeadingButton, 0, 0);
                     // In wizard mode the frame's title is the caption of the page on display.
                     SetWindowTextW(GetParent(dialog),
                                    WideFromCp1252(page.Template().caption).c_str());

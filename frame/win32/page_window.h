@@ -18,6 +18,10 @@ class Win32PageWindow final : public PageWindow {
   public:
     // What a property page carries in its lParam: the page, and the frame's flag that is false
     // once the wizard has ended (from then on no handler of the page runs).
+    // Posted to the sheet by a page that waits for none of its own controls: the focus goes to the
+    // button that leads on, once the page's button request has come.
+    static constexpr UINT kFocusLeadingButton = WM_APP + 2;
+
     struct Binding {
         WizardPage* page;
         const std::atomic<bool>* running;

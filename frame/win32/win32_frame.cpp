@@ -132,6 +132,9 @@ struct Win32Frame::Impl {
                 if (running) tick();
                 return 0;
             }
+            case Win32PageWindow::kFocusLeadingButton:
+                FocusLeadingButton(sheet, GetFocus());
+                return 0;
             case WM_FRAME_POSTED: {
                 std::function<void()> next;
                 {
@@ -165,6 +168,10 @@ struct Win32Frame::Impl {
         bool usable =
             focus && IsChild(sheet, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus);
         if (usable && !(focusParked && focus == GetDlgItem(sheet, IDCANCEL))) return;
+        FocusLeadingButton(sheet, focus);
+    }
+
+    void FocusLeadingButton(HWND sheet, HWND focus) {
         focusParked = false;
         for (int id : {kFinishButtonId, kNextButtonId, IDCANCEL}) {
             HWND button = GetDlgItem(sheet, id);
@@ -234,9 +241,11 @@ void Win32Frame::SetWizardButtons(uint32_t flags) {
     });
 }
 
-bool Win32Frame::AskYesNo(const std::string& text, const std::string& caption) {
+bool Win32Frame::AskYesNo(const std::string& text, const std::string& caption,
+                          DefaultAnswer defaultAnswer) {
+    UINT focus = defaultAnswer == DefaultAnswer::Yes ? MB_DEFBUTTON1 : MB_DEFBUTTON2;
     return MessageBoxW(impl->Sheet(), WideFromCp1252(text).c_str(), WideFromCp1252(caption).c_str(),
-                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+                       MB_YESNO | MB_ICONQUESTION | focus) == IDYES;
 }
 
 void Win32Frame::EndWizard() {

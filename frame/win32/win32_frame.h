@@ -26,7 +26,8 @@ class Win32Frame final : public WizardFrame {
     void RemovePage(WizardPage& page) override;
     // Posted to the sheet as PSM_SETWIZBUTTONS; the sheet keeps Cancel enabled.
     void SetWizardButtons(uint32_t flags) override;
-    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    bool AskYesNo(const std::string& text, const std::string& caption,
+                  DefaultAnswer defaultAnswer) override;
     void EndWizard() override;
     // A window message posted to the sheet; what is posted after the wizard has ended is dropped.
     void Post(std::function<void()> fn) override;

@@ -205,6 +205,20 @@ bool WaitForQuestion(ShownQuestion& shown, uint32_t ms) {
     shown = {};
     shown.caption = WindowText(box);
     shown.yesAndNo = GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO) && !GetDlgItem(box, IDOK);
+    // The button that has the focus once the box has set it: the one Return and Space press.
+    constexpr uint32_t kFocusMs = 2000;
+    int focused = 0;
+    PollUntil(
+        [&] {
+            GUITHREADINFO thread{};
+            thread.cbSize = sizeof thread;
+            if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread) &&
+                thread.hwndFocus && GetParent(thread.hwndFocus) == box)
+                focused = GetDlgCtrlID(thread.hwndFocus);
+            return focused == IDYES || focused == IDNO;
+        },
+        kFocusMs);
+    shown.defaultAnswer = focused == IDNO ? DefaultAnswer::No : DefaultAnswer::Yes;
     HICON question = LoadIconW(nullptr, IDI_QUESTION);
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t className[16] = {};
@@ -219,13 +233,17 @@ bool WaitForQuestion(ShownQuestion& shown, uint32_t ms) {
     return true;
 }
 
-bool CloseQuestion(bool yes) {
-    // The user goes on once the box has gone: while it closes, its window is still listed among
-    // the process's dialogs, without a title.
+// The user goes on once the box has gone: while it closes, its window is still listed among the
+// process's dialogs, without a title.
+bool QuestionGone(HWND box) {
     constexpr uint32_t kGoneMs = 10000;
+    return PollUntil([box] { return !IsWindow(box); }, kGoneMs);
+}
+
+bool CloseQuestion(bool yes) {
     HWND box = OwnDialog(L"Exit");
     return box && ClickWindow([box, yes] { return GetDlgItem(box, yes ? IDYES : IDNO); }) &&
-           PollUntil([box] { return !IsWindow(box); }, kGoneMs);
+           QuestionGone(box);
 }
 
 }  // namespace
@@ -344,6 +362,7 @@ std::vector<std::string> Win32User::LookFaults() {
     for (HWND window : {CurrentPage(), Sheet()}) {
         if (!window) continue;
         for (auto& fault : TextsOutsideTheirBoxes(window)) faults.push_back(std::move(fault));
+        for (auto& fault : TextsRunningIntoTheirValues(window)) faults.push_back(std::move(fault));
         for (auto& fault : FontsNotAsAsked(window)) faults.push_back(std::move(fault));
     }
     return faults;
@@ -389,6 +408,14 @@ bool Win32User::AnswerQuestion(const std::function<void()>& act, bool yes, Shown
                                uint32_t ms) {
     act();
     return WaitForQuestion(shown, ms) && CloseQuestion(yes);
+}
+
+bool Win32User::AnswerQuestionByKey(const std::function<void()>& act, uint16_t virtualKey,
+                                    ShownQuestion& shown, uint32_t ms) {
+    act();
+    if (!WaitForQuestion(shown, ms)) return false;
+    HWND box = OwnDialog(L"Exit");
+    return box && PressKey(virtualKey) && QuestionGone(box);
 }
 
 bool Win32User::SaveScreenshot(const std::string& path) {

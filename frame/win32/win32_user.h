@@ -56,6 +56,8 @@ class Win32User final : public FrameUser {
     // its buttons; true once the box is gone.
     bool AnswerQuestion(const std::function<void()>& act, bool yes, ShownQuestion& shown,
                         uint32_t ms) override;
+    bool AnswerQuestionByKey(const std::function<void()>& act, uint16_t virtualKey,
+                             ShownQuestion& shown, uint32_t ms) override;
 
     // Polls fn every few milliseconds while the wizard runs on its own thread.
     bool WaitUntil(const std::function<bool()>& fn, uint32_t ms) override;

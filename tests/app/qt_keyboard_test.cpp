@@ -107,6 +107,30 @@ TEST_F(KeyboardTest, WholeUpgradeWithKeysOnly) {
     EXPECT_EQ(sheet.finishPage.window, nullptr);
 }
 
+// A stray key never ends a write: mid-run, Escape's question has its focus on No, and Return or
+// Space on it keeps the upgrade going to its end.
+TEST_F(KeyboardTest, EscapeThenReturnOrSpaceMidWriteLetsTheUpgradeFinish) {
+    Prepare(StartingState::OldBootloader);
+    Start();
+    ASSERT_TRUE(NextByMnemonic("R-482-6 Firmware Upgrader - Information"));
+    Press(Qt::Key_Space);
+    ASSERT_TRUE(NextByMnemonic("R-482-6 Firmware Upgrader - Connect"));
+    ASSERT_TRUE(RunUntil([&] { return user.Buttons().nextEnabled; }));
+    ASSERT_TRUE(NextByMnemonic("R-482-6 Firmware Upgrader - Programming"));
+    ASSERT_TRUE(RunUntil([&] { return host.Holding(); }));
+    for (uint16_t key : {kKeyReturn, kKeySpace}) {
+        ShownQuestion shown;
+        ASSERT_TRUE(user.AnswerQuestionByKey([&] { Press(Qt::Key_Escape); }, key, shown, 5000));
+        EXPECT_EQ(shown.text, "Do you really want to exit?");
+        EXPECT_EQ(shown.defaultAnswer, DefaultAnswer::No);
+        Reactivate();
+        EXPECT_TRUE(frame.Window()->isVisible());
+    }
+    ASSERT_TRUE(RunUntil([&] { return user.Buttons().nextEnabled; }, 60000));
+    EXPECT_EQ(sheet.session.state(), ProgrammingStep::Done);
+    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
+}
+
 // As in a classic wizard: a focused button answers Return itself, any other focus lets the default
 // button (Next) answer it.
 TEST_F(KeyboardTest, ReturnPressesTheFocusedButtonElseTheDefault) {

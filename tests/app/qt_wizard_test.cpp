@@ -8,8 +8,10 @@
 #include <cstdlib>
 
 #include "app/hexlift_sheet.h"
+#include "frame/qt/legible_colour.h"
 #include "frame/qt/qt_frame.h"
 #include "frame/qt/qt_user.h"
+#include "frame/qt/screenshot.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
@@ -105,6 +107,32 @@ TEST_F(QtWizardTest, ExpertSpotLiesOnTheShiftKey) {
             offKey += pixel.hue() < 20 || pixel.hue() > 50 || pixel.saturation() < 100;
         }
     EXPECT_EQ(offKey, 0) << "at scale " << scale;
+}
+
+// The red warning as the window draws it, on the desktop's default light palette and on a dark
+// theme's: its strongest pixel stands out from the page by 4.5:1 or more, and it is still red.
+TEST_F(QtWizardTest, TheRedWarningReadsOnALightAndADarkPalette) {
+    frame.Start();
+    ASSERT_TRUE(user.PressNext());
+    ASSERT_TRUE(steps::WaitForTitle(user, steps::kInformationTitle));
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (dark) UseDarkPalette();
+        user.Wait(50);
+        QWidget* warning = frame.Window()->findChild<QWidget*>(
+            QStringLiteral("control%1").arg(ids::information::kWarningLabel));
+        ASSERT_NE(warning, nullptr);
+        const QColor face = warning->palette().color(QPalette::Window);
+        const QImage drawn = warning->grab().toImage();
+        QColor strongest = face;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (ContrastRatio(drawn.pixelColor(x, y), face) > ContrastRatio(strongest, face))
+                    strongest = drawn.pixelColor(x, y);
+        EXPECT_GE(ContrastRatio(strongest, face), kLegibleContrast);
+        EXPECT_TRUE(strongest.hue() < 10 || strongest.hue() > 350) << strongest.hue();
+        EXPECT_GT(strongest.saturation(), 100);  // a light red on the dark face, not a grey
+    }
 }
 
 TEST_F(QtWizardTest, CancelAsksAndOnlyYesClosesTheWizard) {

@@ -135,5 +135,27 @@ TEST_F(SheetTest, CancelAnsweredYesEndsTheRunAndTakesThePageWindows) {
     EXPECT_EQ(frame.Questions().size(), 1u);
 }
 
+// Return or Space on the exit question answers its default: No while the flash is written, so that
+// a stray key never ends a write; Yes wherever leaving costs nothing.
+TEST_F(SheetTest, TheExitQuestionDefaultsToNoOnlyWhileTheFlashIsWritten) {
+    auto defaultOfNextQuestion = [&] {
+        EXPECT_TRUE(frame.PressCancel(false));
+        return frame.Questions().back().defaultAnswer;
+    };
+    frame.Start();
+    EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::Yes);
+    frame.PressNext();
+    frame.Click(ids::information::kConfirmCheck);
+    frame.PressNext();
+    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 10000));
+    EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::Yes);
+    frame.PressNext();
+    ASSERT_TRUE(loop.RunUntil([&] { return host.Holding(); }, 10000));
+    EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::No);
+    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 120000));
+    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
+    EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::Yes);
+}
+
 }  // namespace
 }  // namespace hexlift

@@ -7,6 +7,15 @@
 //                                            did not end with 0
 //   win32_run_check window                   a plain window that ends on Cancel: the same run
 //                                            without the program, to tell what Wine itself writes
+//   win32_run_check probe FOLDER\NAME.dll...
+//                                            for each, FOLDER\probe.exe (a copy of this program)
+//                                            loads NAME.dll by name without restricting the
+//                                            search, as a careless program would, and once more
+//                                            after restricting it to the system folder, as
+//                                            hexlift does; prints "NAME.dll: exit code N,
+//                                            restricted M" (77: the planted one ran)
+//   win32_run_check load NAME.dll            the careless load
+//   win32_run_check load-restricted NAME.dll the restricted one
 #include <windows.h>
 
 #include <chrono>
@@ -110,12 +119,49 @@ int PlainWindow() {
     return 0;
 }
 
+// The exit code of the program run with the arguments.
+DWORD RunAndWait(const std::string& program, const std::string& arguments) {
+    std::string command = "\"" + program + "\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return DWORD(-1);
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// Each library in a folder of its own with the probe, so that none but the one named can be what
+// ends the probe: some names are loaded while any program starts.
+int Probe(int count, char** libraries) {
+    for (int i = 0; i < count; ++i) {
+        std::string path = libraries[i];
+        size_t slash = path.find_last_of("\\/");
+        std::string folder = path.substr(0, slash + 1), name = path.substr(slash + 1);
+        std::printf("%s: exit code %lu, restricted %lu\n", name.c_str(),
+                    RunAndWait(folder + "probe.exe", "load " + name),
+                    RunAndWait(folder + "probe.exe", "load-restricted " + name));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "probe") == 0) return Probe(argc - 2, argv + 2);
+    if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadLibraryA(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "load-restricted") == 0) {
+        SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return LoadLibraryA(argv[2]) ? 0 : 1;
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "run") == 0)
         return Run(argv[2], argc == 4 ? argv[3] : "");
     if (argc == 2 && std::strcmp(argv[1], "window") == 0) return PlainWindow();
-    std::fprintf(stderr, "usage: %s run PROGRAM [ARGUMENT] | window\n", argv[0]);
+    std::fprintf(stderr, "usage: %s run PROGRAM [ARGUMENT] | window | probe LIBRARY...\n", argv[0]);
     return 2;
 }

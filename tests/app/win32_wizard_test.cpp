@@ -130,12 +130,23 @@ class Win32WizardTest : public testing::Test {
     void TheWizardIsGone() {
         EXPECT_TRUE(me.WaitUntil([&] { return me.WizardGone(); }, kPageMs));
     }
-    // Escape asks; the answer is given, and the box goes.
-    void EscapeAsks(bool yes) {
+    // Escape asks, its focus on Yes or, while the flash is written, on No; the answer is given,
+    // and the box goes.
+    void EscapeAsks(bool yes, DefaultAnswer focused = DefaultAnswer::Yes) {
         ShownQuestion question;
         ASSERT_TRUE(me.AnswerQuestion([&] { me.PressKey(kKeyEscape); }, yes, question, kPageMs))
             << "no question, or it stayed; focus on " << me.FocusedId();
         EXPECT_EQ(question.text, "Do you really want to exit?");
+        EXPECT_EQ(question.defaultAnswer, focused);
+    }
+    // Mid-write, Escape's question has its focus on No: a stray Return keeps the run going.
+    void EscapeThenReturnKeepsWriting() {
+        ShownQuestion question;
+        ASSERT_TRUE(
+            me.AnswerQuestionByKey([&] { me.PressKey(kKeyEscape); }, kKeyReturn, question, kPageMs))
+            << "no question, or it stayed; focus on " << me.FocusedId();
+        EXPECT_EQ(question.defaultAnswer, DefaultAnswer::No);
+        EXPECT_EQ(me.Title(), kProgrammingTitle);
     }
 
     RealClock clock;
@@ -230,16 +241,18 @@ TEST_F(Win32WizardTest, AFailedProgramStepShowsRedResultsAndTheHint) {
 }
 
 // Escape asks on every page, also while nothing but Cancel is enabled (the connect page waiting,
-// the programming page running), and No keeps the page and leaves the keyboard working.
+// the programming page running), and No keeps the page and leaves the keyboard working; Return
+// answers the question with No while the flash is written. The welcome page opens with the focus on
+// Next, so Return goes on.
 TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
     PrepareDevice(device, StartingState::OlderFirmware);
     device.Unplug();
     Run({
         {"welcome", [&] { ASSERT_TRUE(WaitForNext(me)); }},
+        {"Next focused", [&] { EXPECT_TRUE(WaitForFocus(kNextButtonId)) << me.FocusedId(); }},
         {"Escape on the welcome page, No", [&] { EscapeAsks(false); }},
         {"still welcome", [&] { EXPECT_EQ(me.Title(), kWelcomeTitle); }},
-        {"Next", [&] { ASSERT_TRUE(me.PressNext()); }},
-        {"information", [&] { Shows(me, kInformationTitle); }},
+        {"Return: Next", [&] { PressKeyToShow(kKeyReturn, false, kInformationTitle); }},
         {"Escape on the information page, No", [&] { EscapeAsks(false); }},
         {"the box and Next",
          [&] {
@@ -270,8 +283,8 @@ TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
                  },
                  kPageMs));
          }},
-        {"Escape on the programming page, No", [&] { EscapeAsks(false); }},
-        {"Escape on the programming page again, No", [&] { EscapeAsks(false); }},
+        {"Escape on the programming page, No", [&] { EscapeAsks(false, DefaultAnswer::No); }},
+        {"Escape, then Return, mid-write", [&] { EscapeThenReturnKeepsWriting(); }},
         {"done",
          [&] {
              ASSERT_TRUE(

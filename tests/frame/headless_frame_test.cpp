@@ -231,7 +231,7 @@ TEST_F(HeadlessFrameTest, TimersRunByIdAlsoOnPagesNotOnDisplay) {
 TEST_F(HeadlessFrameTest, CancelAsksAndOnlyYesEndsTheRunWithEveryWindowGone) {
     AddAll();
     frame.onCancel = [this] {
-        if (frame.AskYesNo("Really?", "Exit")) frame.EndWizard();
+        if (frame.AskYesNo("Really?", "Exit", DefaultAnswer::Yes)) frame.EndWizard();
     };
     frame.Start();
     first.window->SetTimer(1, 100);

@@ -243,15 +243,17 @@ TEST(Win32HidBackend, NotificationWindowPassesOnRemovalNoticesOfInterfaces) {
     ASSERT_EQ(backend.Open(device.path, handle), HidOpenResult::Opened);
     std::vector<std::string> heard;
     backend.SetRemovalReceiver([&heard](const std::string& path) { heard.push_back(path); });
-    HWND window = FindWindowExA(HWND_MESSAGE, nullptr, "HexliftHidNotifications", nullptr);
+    HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"HexliftHidNotifications", nullptr);
     ASSERT_NE(window, nullptr);
 
+    // As the system sends it to a window that registered for the wide form.
     const std::string name = "\\\\?\\HID#VID_04D8&PID_003C#7&1a2b3c&0&0000#{4d1e55b2-f16f-11cf}";
-    std::vector<char> storage(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) + name.size());
-    auto* broadcast = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_A*>(storage.data());
+    std::vector<char> storage(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) +
+                              name.size() * sizeof(wchar_t));
+    auto* broadcast = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
     broadcast->dbcc_size = DWORD(storage.size());
     broadcast->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    std::copy(name.begin(), name.end(), broadcast->dbcc_name);
+    std::copy(name.begin(), name.end(), broadcast->dbcc_name);  // ASCII widens as it is
     DEV_BROADCAST_HDR volume{sizeof(DEV_BROADCAST_HDR), 2 /* a volume */, 0};
 
     struct Case {
@@ -271,13 +273,13 @@ TEST(Win32HidBackend, NotificationWindowPassesOnRemovalNoticesOfInterfaces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         heard.clear();
-        EXPECT_EQ(SendMessageA(window, WM_DEVICECHANGE, c.event, LPARAM(c.data)), TRUE);
+        EXPECT_EQ(SendMessageW(window, WM_DEVICECHANGE, c.event, LPARAM(c.data)), TRUE);
         EXPECT_EQ(heard, c.passedOn ? std::vector<std::string>{name} : std::vector<std::string>{});
     }
 
     backend.SetRemovalReceiver({});
     heard.clear();
-    SendMessageA(window, WM_DEVICECHANGE, 0x8004, LPARAM(broadcast));
+    SendMessageW(window, WM_DEVICECHANGE, 0x8004, LPARAM(broadcast));
     EXPECT_TRUE(heard.empty());
 }
 

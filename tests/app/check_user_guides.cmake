@@ -1,0 +1,47 @@
+# cmake -DSOURCE=resources/user-guide.txt -DSCRIPT=cmake/UserGuide.cmake -DWORK=dir -P ...
+# Both guides from the one text: each holds the sections an owner needs after a failure, no mark
+# and no placeholder is left, neither speaks of the other platform's files, and the Windows guide
+# has CR LF line ends for Notepad.
+cmake_minimum_required(VERSION 3.25)
+foreach(platform windows linux)
+  set(out ${WORK}/${platform}.txt)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${SOURCE} -DOUT=${out} -DPLATFORM=${platform}
+                          -DVERSION=1.0b9 -P ${SCRIPT} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${platform}: the guide was not made")
+  endif()
+  file(READ ${out} text)
+  foreach(wanted "If the upgrade fails or is interrupted" "How long it takes"
+                 "Where to ask for help" "Put the R-482-6 into bootloader mode")
+    string(FIND "${text}" "${wanted}" at)
+    if(at EQUAL -1)
+      message(SEND_ERROR "${platform}: no \"${wanted}\"")
+    endif()
+  endforeach()
+  if(text MATCHES "\n\\[[a-z]+\\]\n|@[A-Z]+@")
+    message(SEND_ERROR "${platform}: a mark or placeholder is left: ${CMAKE_MATCH_0}")
+  endif()
+endforeach()
+file(READ ${WORK}/windows.txt windows)
+file(READ ${WORK}/linux.txt linux)
+if(windows MATCHES "\\.deb|apt-get" OR NOT windows MATCHES "hexlift\\.exe")
+  message(SEND_ERROR "windows: speaks of the Linux package, or not of hexlift.exe")
+endif()
+if(linux MATCHES "hexlift\\.exe|certutil" OR NOT linux MATCHES "\\.deb")
+  message(SEND_ERROR "linux: speaks of the Windows program, or not of the package")
+endif()
+# file(READ) drops carriage returns from a text; its bytes tell.
+foreach(platform windows linux)
+  file(READ ${WORK}/${platform}.txt bytes HEX)
+  string(REGEX MATCHALL ".." bytes "${bytes}")
+  set(lf ${bytes})
+  list(FILTER lf INCLUDE REGEX "0a")
+  list(FILTER bytes INCLUDE REGEX "0d")
+  list(LENGTH lf lfs)
+  list(LENGTH bytes ${platform}_crs)
+  set(${platform}_lfs ${lfs})
+endforeach()
+if(NOT windows_crs EQUAL windows_lfs OR NOT linux_crs EQUAL 0)
+  message(SEND_ERROR "line ends: Windows ${windows_crs} CR of ${windows_lfs} LF, Linux "
+                     "${linux_crs} CR")
+endif()
