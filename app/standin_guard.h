@@ -4,6 +4,7 @@
 // its window from the start, and unless the person running it has allowed it, it finds no device:
 // the connect page waits and never opens one. A build from real releases passes everything
 // through and shows nothing.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +23,15 @@ bool StandinWritesAllowed();
 
 class StandinGuard final : public HidBackend {
   public:
+    // Where a stand-in build's notice goes: its short mark and its text.
+    using Notice = std::function<void(const std::string& mark, const std::string& text)>;
+
     // Shows the build's notice on the frame. writesAllowed: the person running the program has
     // allowed the stand-ins to be written; standinBuild: what this build carries.
     StandinGuard(std::shared_ptr<HidBackend> inner, WizardFrame& frame, bool writesAllowed,
+                 bool standinBuild = kStandinFirmware);
+    // The same for a program without a frame: the notice goes to notice.
+    StandinGuard(std::shared_ptr<HidBackend> inner, const Notice& notice, bool writesAllowed,
                  bool standinBuild = kStandinFirmware);
 
     // No device is found or opened.

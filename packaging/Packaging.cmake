@@ -19,7 +19,8 @@ set(_pkg ${CMAKE_CURRENT_LIST_DIR})
 set(_art ${PROJECT_SOURCE_DIR}/resources/artwork)
 set(_gen ${PROJECT_BINARY_DIR}/packaging)
 
-install(TARGETS hexlift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The command line beside the wizard, from the same sources (cli/).
+install(TARGETS hexlift hexlift-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${_pkg}/${HEXLIFT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
