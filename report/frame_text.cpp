@@ -93,7 +93,8 @@ std::string FrameDescriber::DescribeBatch(const std::vector<uint8_t>& message) {
         if (type == kSegmentAddress && length == 2)
             upperAddress = uint32_t(data[0] << 8 | data[1]) << 4;
         if (type == kData && length > 0) {
-            const uint32_t first = upperAddress + offset;
+            // As the device addresses its flash, like the images in the report's head.
+            const uint32_t first = (upperAddress + offset) | kPhysicalToDevice;
             const uint32_t last = first + uint32_t(length) - 1;
             if (!any || first < low) low = first;
             if (!any || last > high) high = last;

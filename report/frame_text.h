@@ -1,6 +1,7 @@
 #pragma once
 // A frame of the exchange as a person reads it in a report: the command's name, then what its
-// payload means. A program batch is summed up by its record count and the flash range it covers,
+// payload means. A program batch is summed up by its record count and the flash range it covers
+// (in the device's addresses),
 // so that a whole upgrade stays a few hundred kilobytes; everything else is shown whole.
 #include <cstddef>
 #include <cstdint>
