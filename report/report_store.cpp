@@ -1,6 +1,8 @@
 #include "report/report_store.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -53,6 +55,27 @@ std::string VerdictOf(const fs::path& report) {
 }
 
 }  // namespace
+
+std::string ReportLinkMarkup(const fs::path& report) {
+    std::string target;
+#ifdef _WIN32
+    target = report.string();
+#else
+    // Anything but the unreserved characters and the slashes is escaped, which also keeps the
+    // markup's quotes and brackets out of the address.
+    target = "file://";
+    for (unsigned char c : report.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            target += char(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            target += escaped;
+        }
+    }
+#endif
+    return "<a href=\"" + target + "\">Open the report of this run</a>";
+}
 
 std::optional<fs::path> ReportStore::DefaultFolder() {
 #ifdef _WIN32

@@ -47,6 +47,10 @@ class ReportStore {
     std::optional<std::filesystem::path> folder;
 };
 
+// A link control's markup that opens the report in the desktop's viewer: a file URL on Linux, the
+// path itself on Windows (the shell opens it with the default program for text).
+std::string ReportLinkMarkup(const std::filesystem::path& report);
+
 // The two acts whose means differ between platforms (report_files_posix.cpp, _win32.cpp).
 // Makes the folder and its parents; the folder itself only its owner may enter. False on failure.
 bool MakePrivateFolder(const std::filesystem::path& folder, std::string& error);
