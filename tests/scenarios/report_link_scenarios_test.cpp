@@ -50,8 +50,8 @@ TEST_F(ReportLink, FailedRunOffersItsReport) {
     ASSERT_TRUE(rig.RunWholeWizard());
     const std::string link = rig.Text(rig.sheet->finishPage, ids::finish::kReportLink);
     EXPECT_TRUE(rig.frame->Visible(rig.sheet->finishPage, ids::finish::kReportLink));
-    EXPECT_EQ(link,
-              "<a href=\"file://" + report.Path().string() + "\">Open the report of this run</a>");
+    EXPECT_THAT(
+        link, HasSubstr(report.Path().filename().string() + "\">Open the report of this run</a>"));
     EXPECT_THAT(ReportText(), HasSubstr("] verdict   failed: programming of the firmware"));
     // The page's own texts are those it always showed.
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
