@@ -28,7 +28,7 @@ void JsonOutput::Device(const std::string& path) {
 void JsonOutput::Plan(const UpgradePlan& plan) {
     Emit({{"event", "plan"},
           {"plan", PlanKey(plan.kind)},
-          {"rule", Utf8FromCp1252(plan.rule)},
+          {"reason", Utf8FromCp1252(PlanReason(plan))},
           {"bootloader", context.bootVersionText},
           {"firmware", Utf8FromCp1252(context.deviceFirmwareVersion)},
           {"system", Utf8FromCp1252(context.deviceSystem)},

@@ -112,7 +112,7 @@ void RunReport::OnFirmwareInfo(const std::string& infoText) {
 }
 
 void RunReport::OnPlanDecided(const UpgradePlan& plan) {
-    Line(Now(), "plan", std::string(PlanName(plan.kind)) + " (" + plan.rule + ")");
+    Line(Now(), "plan", std::string(PlanName(plan.kind)) + ": " + PlanReason(plan));
 }
 
 void RunReport::OnPhase(const PhaseEvent& event) {

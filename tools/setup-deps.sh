@@ -4,7 +4,9 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libhidapi-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang clang-format fonts-liberation xvfb librsvg2-bin libxcb1-dev
-          dbus python3-dbusmock)  # the last two: the host session's tests, on buses of their own
+          dbus python3-dbusmock   # these two: the host session's tests, on buses of their own
+          libcli11-dev nlohmann-json3-dev)  # hexlift-cli's options and JSON lines (headers only,
+                                            # the Windows build reads them too)
 if [ "${1:-}" = windows ]; then
     packages+=(g++-mingw-w64-x86-64-posix googletest wine64 fonts-wine python3 zip xdotool
               imagemagick)

@@ -95,7 +95,7 @@ TEST(CliOutput, PlainLinesWithoutATerminal) {
     EXPECT_THAT(text, Not(HasSubstr("\r")));
     EXPECT_THAT(text, Not(HasSubstr("\x1b")));
     const std::vector<std::string> lines = rig.OutLines();
-    EXPECT_THAT(lines, Contains("Plan: full upgrade (bootloader 1.1 is not 1.2: full upgrade)"));
+    EXPECT_THAT(lines, Contains("Plan: full upgrade, as bootloader 1.1 is not 1.2"));
     EXPECT_THAT(lines, Contains("Phase 3 of 3: the firmware"));
     EXPECT_THAT(lines, Contains("  programming"));
     EXPECT_THAT(lines, Contains(HasSubstr("50% of the upgrade")));
@@ -121,7 +121,7 @@ TEST(CliFailure, FailedRunPrintsTheHintAndKeepsItsReport) {
     for (const char* part :
          {"program      hexlift-cli ", "system       ", "hid backend  simulated",
           "image        agent", "image        bootloader", "image        firmware",
-          "] device    bootloader version 1.2", "] plan      firmware only (",
+          "] device    bootloader version 1.2", "] plan      firmware only: firmware 1.3_150320 is not 1.4_161207",
           "] phase     1 of 1: firmware", "] step      erasing of the firmware",
           "] result    erasing confirmed after", "] step      programming of the firmware",
           "] failed    programming of the firmware",
