@@ -34,7 +34,7 @@ StandinGuard::StandinGuard(std::shared_ptr<HidBackend> hid, WizardFrame& frame, 
 
 StandinGuard::StandinGuard(std::shared_ptr<HidBackend> hid, const Notice& notice,
                            bool writesAllowed, bool standinBuild)
-    : inner(std::move(hid)), refuses(standinBuild && !writesAllowed) {
+    : ForwardingBackend(std::move(hid)), refuses(standinBuild && !writesAllowed) {
     if (standinBuild) notice(kMark, std::string(kWhat) + (writesAllowed ? kAllowed : kRefused));
 }
 

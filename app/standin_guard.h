@@ -11,7 +11,7 @@
 
 #include "frame/frame.h"
 #include "images/firmware_origin.h"
-#include "platform/hid_backend.h"
+#include "platform/forwarding_backend.h"
 
 namespace hexlift {
 
@@ -21,7 +21,7 @@ inline constexpr const char* kAllowStandinVariable = "HEXLIFT_ALLOW_STANDIN_FIRM
 // The environment allows it.
 bool StandinWritesAllowed();
 
-class StandinGuard final : public HidBackend {
+class StandinGuard final : public ForwardingBackend {
   public:
     // Where a stand-in build's notice goes: its short mark and its text.
     using Notice = std::function<void(const std::string& mark, const std::string& text)>;
@@ -39,19 +39,8 @@ class StandinGuard final : public HidBackend {
 
     std::vector<HidInterface> Enumerate() override;
     HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
-    void Close(std::unique_ptr<HidHandle> handle) override { inner->Close(std::move(handle)); }
-    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override {
-        return inner->Write(handle, report);
-    }
-    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override {
-        return inner->Read(handle, data, timeoutMs);
-    }
-    void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
-        inner->SetRemovalReceiver(std::move(receiver));
-    }
 
   private:
-    const std::shared_ptr<HidBackend> inner;
     bool refuses;
 };
 

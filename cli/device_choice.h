@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/hid_backend.h"
+#include "platform/forwarding_backend.h"
 
 namespace hexlift {
 
 // The R-482-6 bootloaders among the interfaces, in their order.
 std::vector<std::string> BootloaderPaths(const std::vector<HidInterface>& interfaces);
 
-class DeviceChoice final : public HidBackend {
+class DeviceChoice final : public ForwardingBackend {
   public:
     DeviceChoice(std::shared_ptr<HidBackend> inner, std::optional<std::string> chosen)
-        : inner(std::move(inner)), chosen(std::move(chosen)) {}
+        : ForwardingBackend(std::move(inner)), chosen(std::move(chosen)) {}
 
     // The bootloaders of the last enumeration when there was more than one to choose from and
     // none was chosen; empty otherwise.
@@ -27,21 +27,10 @@ class DeviceChoice final : public HidBackend {
 
     std::vector<HidInterface> Enumerate() override;
     HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
-    void Close(std::unique_ptr<HidHandle> handle) override { inner->Close(std::move(handle)); }
-    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override {
-        return inner->Write(handle, report);
-    }
-    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override {
-        return inner->Read(handle, data, timeoutMs);
-    }
-    void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
-        inner->SetRemovalReceiver(std::move(receiver));
-    }
 
   private:
     bool Passes(const std::string& path) const;
 
-    const std::shared_ptr<HidBackend> inner;
     std::optional<std::string> chosen;
     bool opened = false;
     std::vector<std::string> others;  // the other bootloaders present at the first open

@@ -1,19 +1,19 @@
 #pragma once
-// What the command line needs of its process, per platform (process_posix.cpp,
-// process_win32.cpp): its interrupts, and what its console is.
-#include <atomic>
+// hexlift-cli in a process of its own: its interrupts, its console, the real clock, worker thread
+// and event loop. The program's main (per platform) gives the HID backend and the host session;
+// the demo gives its virtual device.
+#include <memory>
+#include <string>
 
-#include "cli/console.h"
+#include "cli/cli_options.h"
+#include "platform/hid_backend.h"
+#include "platform/host_session.h"
 
 namespace hexlift {
 
-// From now on each interrupt raises count: Ctrl+C (and on Windows Ctrl+Break) by one; the
-// terminal or console going away, or a request to terminate, by two, which stops a write at once.
-void WatchInterrupts(std::atomic<int>& count);
-// Whether the output and the input are a terminal, and whether colour is wanted (never with
-// NO_COLOR set); on Windows the console is also made to take UTF-8 and terminal sequences.
-void PrepareConsole(Console& console);
-// The run has ended and its device is closed: a console that is closing may go.
-void RunEnded();
+// Runs the command on this process's console and returns its exit code. writesAllowed: a build
+// from the stand-ins may write (HEXLIFT_ALLOW_STANDIN_FIRMWARE=1).
+int RunInProcess(const CliOptions& options, std::shared_ptr<HidBackend> hid,
+                 const std::string& hidBackendName, HostSession& host, bool writesAllowed);
 
 }  // namespace hexlift

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/process.h"
+#include "cli/process_console.h"
 
 namespace hexlift {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/process.h"
+#include "cli/process_console.h"
 
 namespace hexlift {
 

@@ -8,16 +8,11 @@
 #include <iostream>
 #include <map>
 
-#include "cli/cli_program.h"
 #include "cli/process.h"
 #include "demo/virtual_port.h"
 #include "device/device_facts.h"
-#include "images/firmware_origin.h"
 #include "platform/real/real_clock.h"
-#include "platform/real/real_ui_loop.h"
-#include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
-#include "report/report_store.h"
 
 int main(int argc, char** argv) {
     using namespace hexlift;
@@ -46,17 +41,7 @@ int main(int argc, char** argv) {
                                      std::cerr))
         return *done;
 
-    std::atomic<int> interrupts{0};
-    WatchInterrupts(interrupts);
-    Console console{std::cout, std::cerr, false, false, false, []() -> std::optional<std::string> {
-                        std::string line;
-                        if (!std::getline(std::cin, line)) return std::nullopt;
-                        return line;
-                    }};
-    PrepareConsole(console);
-    RealClock clock;
-    ThreadRunner runner;
-    RealUiLoop ui;
+    RealClock clock;  // the virtual device's time
     RecordingHostSession host;
     auto port = std::make_shared<VirtualPort>(clock, state);
     if (fail) {
@@ -64,19 +49,5 @@ int main(int argc, char** argv) {
         port->Device()->AddFault({FaultKind::DropReply, CmdProgramFlash, 60});
         port->Device()->AddFault({FaultKind::DropReply, CmdProgramFlash, 61});
     }
-    CliEnvironment environment{port,
-                               "simulated R-482-6 (demo)",
-                               clock,
-                               runner,
-                               ui,
-                               host,
-                               console,
-                               MakeDeviceLock(),
-                               ReportStore::DefaultFolder(),
-                               interrupts,
-                               kStandinFirmware,
-                               true};
-    const int exitCode = RunCommand(options, environment);
-    RunEnded();
-    return exitCode;
+    return RunInProcess(options, port, "simulated R-482-6 (demo)", host, true);
 }

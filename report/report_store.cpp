@@ -26,16 +26,7 @@ bool IsReportName(const std::string& name) {
 // run-20250131-142501.txt, in local time so that a user finds the run they remember; a second
 // run in the same second gets -2, -3 ...
 std::string ReportName(int serial) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string name = std::string(kPrefix) + stamp;
+    std::string name = kPrefix + LocalTimeText("%Y%m%d-%H%M%S");
     if (serial > 1) name += "-" + std::to_string(serial);
     return name + kSuffix;
 }
@@ -55,6 +46,19 @@ std::string VerdictOf(const fs::path& report) {
 }
 
 }  // namespace
+
+std::string LocalTimeText(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[64];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
 
 std::string ReportLinkMarkup(const fs::path& report) {
     std::string target;

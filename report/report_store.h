@@ -47,6 +47,9 @@ class ReportStore {
     std::optional<std::filesystem::path> folder;
 };
 
+// The local time now in strftime's format: reports are named and dated in the user's time.
+std::string LocalTimeText(const char* format);
+
 // A link control's markup that opens the report in the desktop's viewer: a file URL on Linux, the
 // path itself on Windows (the shell opens it with the default program for text).
 std::string ReportLinkMarkup(const std::filesystem::path& report);

@@ -1,7 +1,6 @@
 #include "report/run_report.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "device/device_facts.h"
 #include "images/firmware_origin.h"
@@ -19,19 +18,6 @@ std::string ImageLine(const char* slot, const HexImage& image, const std::string
                   unsigned(image.startAddress),
                   unsigned(image.startAddress + (image.length ? image.length - 1 : 0)),
                   unsigned(image.crc));
-    return text;
-}
-
-std::string LocalTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
     return text;
 }
 
@@ -69,7 +55,7 @@ void RunReport::WriteHead() {
     head += "program      " + program.name + " " + ProgramVersion() +
             (kStandinFirmware ? ", built from the development stand-ins (not firmware)\n"
                               : ", built from firmware releases\n");
-    head += "started      " + LocalTime() + "\n";
+    head += "started      " + LocalTimeText("%Y-%m-%d %H:%M:%S %z") + "\n";
     head += "system       " + OperatingSystem() + "\n";
     head += "hid backend  " + program.hidBackend + "\n";
     head +=

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/hid_backend.h"
+#include "platform/forwarding_backend.h"
 
 namespace hexlift {
 
@@ -25,35 +25,23 @@ class DeviceLock {
 // real copy.
 std::unique_ptr<DeviceLock> MakeDeviceLock(const std::string& name = "hexlift-r482-6");
 
-class ExclusiveBackend final : public HidBackend {
+class ExclusiveBackend final : public ForwardingBackend {
   public:
     ExclusiveBackend(std::shared_ptr<HidBackend> inner, std::unique_ptr<DeviceLock> lock)
-        : inner(std::move(inner)), lock(std::move(lock)) {}
+        : ForwardingBackend(std::move(inner)), lock(std::move(lock)) {}
 
     // Whether the last Open found the device held by another copy.
     bool HeldElsewhere() const { return heldElsewhere; }
     // The run is over: another copy may have the device. The next Open takes the lock again.
     void Release() { lock->Release(); }
 
-    std::vector<HidInterface> Enumerate() override { return inner->Enumerate(); }
     HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override {
         heldElsewhere = !lock->TryTake();
         if (heldElsewhere) return HidOpenResult::NotFound;
         return inner->Open(path, handle);
     }
-    void Close(std::unique_ptr<HidHandle> handle) override { inner->Close(std::move(handle)); }
-    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override {
-        return inner->Write(handle, report);
-    }
-    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override {
-        return inner->Read(handle, data, timeoutMs);
-    }
-    void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
-        inner->SetRemovalReceiver(std::move(receiver));
-    }
 
   private:
-    const std::shared_ptr<HidBackend> inner;
     const std::unique_ptr<DeviceLock> lock;
     bool heldElsewhere = false;
 };
