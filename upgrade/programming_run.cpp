@@ -210,9 +210,8 @@ void UpgradeSession::EnterDone() {
         case ImageSlot::Bootloader:
             link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs);
             phaseChangePending = true;
-            Pause(kBootloaderStartMs, [this] {
-                SelectPhase(ImageSlot::Firmware, [this] { StartNextPhaseTimer(); });
-            });
+            Pause(kBootloaderStartMs,
+                  [this] { SelectPhase(ImageSlot::Firmware, [this] { StartNextPhaseTimer(); }); });
             break;
         default:
             context.finishStatusText = kUpgradedText;

@@ -121,7 +121,8 @@ TEST(CliFailure, FailedRunPrintsTheHintAndKeepsItsReport) {
     for (const char* part :
          {"program      hexlift-cli ", "system       ", "hid backend  simulated",
           "image        agent", "image        bootloader", "image        firmware",
-          "] device    bootloader version 1.2", "] plan      firmware only: firmware 1.3_150320 is not 1.4_161207",
+          "] device    bootloader version 1.2",
+          "] plan      firmware only: firmware 1.3_150320 is not 1.4_161207",
           "] phase     1 of 1: firmware", "] step      erasing of the firmware",
           "] result    erasing confirmed after", "] step      programming of the firmware",
           "] failed    programming of the firmware",
