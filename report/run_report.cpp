@@ -104,6 +104,7 @@ void RunReport::OnPlanDecided(const UpgradePlan& plan) {
 void RunReport::OnPhase(const PhaseEvent& event) {
     phase = event.slot;
     jumpAt = Now();
+    jumped = false;
     Line(jumpAt, "phase",
          std::to_string(event.number) + " of " + std::to_string(event.count) + ": " +
              SlotName(event.slot));
@@ -140,7 +141,8 @@ void RunReport::OnReconnect(bool found) {
     const uint32_t now = Now();
     Line(now, "reconnect",
          std::string(found ? "device back " : "device not back yet ") +
-             std::to_string(int32_t(now - jumpAt)) + " ms after the jump");
+             std::to_string(int32_t(now - jumpAt)) +
+             (jumped ? " ms after the jump" : " ms after the phase began"));
 }
 
 void RunReport::OnVerdict(const UpgradeVerdict& verdict) {
@@ -164,7 +166,10 @@ void RunReport::OnFrame(FrameDirection direction, uint32_t time,
         if (sent) current.lastSent = message;
         current.awaitingReply = sent;
     }
-    if (sent && !message.empty() && message[0] == CmdJumpToApp) jumpAt = time;
+    if (sent && !message.empty() && message[0] == CmdJumpToApp) {
+        jumpAt = time;
+        jumped = true;
+    }
     Line(time, sent ? ">" : "<", describer.Describe(sent, message));
 }
 

@@ -85,7 +85,10 @@ class RunReport final : public UpgradeObserver {
     FrameDescriber describer;
     StepRun current;
     ImageSlot phase = ImageSlot::None;
-    uint32_t jumpAt = 0;  // the last jump sent, from which a reconnection's delay counts
+    // A reconnection's delay counts from the jump that made the device leave, or, in a phase
+    // that began without one, from the phase's start.
+    uint32_t jumpAt = 0;
+    bool jumped = false;
 };
 
 }  // namespace hexlift
