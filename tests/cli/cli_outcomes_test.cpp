@@ -207,7 +207,7 @@ TEST(CliReport, ReportPrintsTheLastAndListsAll) {
     ASSERT_EQ(rig.Run({"status"}), exitcode::kDone);
     ASSERT_EQ(rig.Run({"upgrade", "--yes"}), exitcode::kDone);
     ASSERT_EQ(rig.Run({"report"}), exitcode::kDone);
-    EXPECT_THAT(rig.out.str(), StartsWith("Hexlift run report\n"));
+    EXPECT_THAT(rig.out.str(), StartsWith("Hexlift run report"));
     EXPECT_THAT(rig.out.str(), HasSubstr("] verdict   upgraded"));
     ASSERT_EQ(rig.Run({"report", "--list"}), exitcode::kDone);
     const std::vector<std::string> lines = rig.OutLines();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_options.h"
@@ -131,8 +132,17 @@ TEST(CliFailure, FailedRunPrintsTheHintAndKeepsItsReport) {
           "] >         ProgramFlash 11 records 0x9D007C18-0x9D007CAF",
           "] <         ReadFirmwareInfo \""})
         EXPECT_THAT(text, HasSubstr(part));
-    EXPECT_THAT(text, testing::ContainsRegex("result    programming FAILED after [0-9]+ ms, "
-                                             "[1-9][0-9]* retransmissions, [1-9][0-9]* time-outs"));
+    // The failed step's line counts its retransmissions and time-outs: both happened.
+    const size_t failed = text.find("result    programming FAILED after ");
+    ASSERT_NE(failed, std::string::npos);
+    int ms = 0, retransmissions = 0, timeouts = 0;
+    ASSERT_EQ(
+        std::sscanf(text.c_str() + failed,
+                    "result    programming FAILED after %d ms, %d retransmissions, %d time-outs",
+                    &ms, &retransmissions, &timeouts),
+        3);
+    EXPECT_GE(retransmissions, 1);
+    EXPECT_EQ(timeouts, retransmissions + 1);
     EXPECT_LT(text.size(), kReportLimit);
 }
 
