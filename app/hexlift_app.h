@@ -2,7 +2,10 @@
 // The application object: builds the wizard sheet, runs it modally and tears it down; the process
 // ends with the wizard. The platform's own preparation (its application object and look) is the
 // frame's, made before InitInstance runs.
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "app/hexlift_sheet.h"
 
@@ -13,6 +16,10 @@ class CHexliftApp {
     // runModal: the platform's modal run of the wizard; returns when Finish or a confirmed Cancel
     // has ended it.
     CHexliftApp(const Platform& platform, std::function<void()> runModal);
+    // The same, keeping a report of the run in reportFolder (none: no report); hidBackend names
+    // how the program reaches the device, for the report's head.
+    CHexliftApp(const Platform& platform, std::function<void()> runModal,
+                std::optional<std::filesystem::path> reportFolder, std::string hidBackend);
 
     // Builds the sheet, runs it, destroys it: the pages first, then the link, whose worker thus
     // stops last. False: no message loop follows, the process ends.
@@ -21,6 +28,8 @@ class CHexliftApp {
   private:
     Platform platform;
     std::function<void()> runModal;
+    std::optional<std::filesystem::path> reportFolder;
+    std::string hidBackend;
 };
 
 }  // namespace hexlift

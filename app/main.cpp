@@ -1,5 +1,6 @@
-// The desktop program: the real clock and worker thread, the hidapi backend behind the stand-in
-// guard, the Qt frame and the host session over D-Bus.
+// The desktop program: the real clock and worker thread, the hidapi backend behind the lock against
+// a second copy and the stand-in guard, the Qt frame, the host session over D-Bus, and the report
+// of the run.
 #include <iostream>
 
 #include "app/command_line.h"
@@ -9,8 +10,10 @@
 #include "frame/qt/qt_frame.h"
 #include "platform/hidapi/hidapi_backend.h"
 #include "platform/linux/linux_host_session.h"
+#include "platform/lock/exclusive_backend.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "report/report_store.h"
 
 int main(int argc, char** argv) {
     using namespace hexlift;
@@ -23,9 +26,13 @@ int main(int argc, char** argv) {
     ThreadRunner runner;
     auto hidapi = std::make_shared<HidapiBackend>();
     QtFrame frame;  // the platform's preparation: application object, look, icon
-    auto hid = std::make_shared<StandinGuard>(hidapi, frame, StandinWritesAllowed());
+    // Another copy of Hexlift talking to the device hides it: the connect page waits.
+    auto exclusive = std::make_shared<ExclusiveBackend>(hidapi, MakeDeviceLock());
+    auto hid = std::make_shared<StandinGuard>(exclusive, frame, StandinWritesAllowed());
     LinuxHostSession host([&frame] { return frame.InFront(); });
-    CHexliftApp app({hid, clock, runner, frame, host}, [&frame] { frame.RunModal(); });
+    CHexliftApp app(
+        {hid, clock, runner, frame, host}, [&frame] { frame.RunModal(); },
+        ReportStore::DefaultFolder(), "hidapi (hidraw)");
     app.InitInstance();
     return 0;
 }

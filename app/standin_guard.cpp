@@ -25,9 +25,17 @@ bool StandinWritesAllowed() {
 
 StandinGuard::StandinGuard(std::shared_ptr<HidBackend> hid, WizardFrame& frame, bool writesAllowed,
                            bool standinBuild)
-    : inner(std::move(hid)), refuses(standinBuild && !writesAllowed) {
-    if (standinBuild)
-        frame.ShowNotice(kMark, std::string(kWhat) + (writesAllowed ? kAllowed : kRefused));
+    : StandinGuard(
+          std::move(hid),
+          [&frame](const std::string& mark, const std::string& text) {
+              frame.ShowNotice(mark, text);
+          },
+          writesAllowed, standinBuild) {}
+
+StandinGuard::StandinGuard(std::shared_ptr<HidBackend> hid, const Notice& notice,
+                           bool writesAllowed, bool standinBuild)
+    : ForwardingBackend(std::move(hid)), refuses(standinBuild && !writesAllowed) {
+    if (standinBuild) notice(kMark, std::string(kWhat) + (writesAllowed ? kAllowed : kRefused));
 }
 
 std::vector<HidInterface> StandinGuard::Enumerate() {

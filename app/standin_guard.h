@@ -4,13 +4,14 @@
 // its window from the start, and unless the person running it has allowed it, it finds no device:
 // the connect page waits and never opens one. A build from real releases passes everything
 // through and shows nothing.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/frame.h"
 #include "images/firmware_origin.h"
-#include "platform/hid_backend.h"
+#include "platform/forwarding_backend.h"
 
 namespace hexlift {
 
@@ -20,11 +21,17 @@ inline constexpr const char* kAllowStandinVariable = "HEXLIFT_ALLOW_STANDIN_FIRM
 // The environment allows it.
 bool StandinWritesAllowed();
 
-class StandinGuard final : public HidBackend {
+class StandinGuard final : public ForwardingBackend {
   public:
+    // Where a stand-in build's notice goes: its short mark and its text.
+    using Notice = std::function<void(const std::string& mark, const std::string& text)>;
+
     // Shows the build's notice on the frame. writesAllowed: the person running the program has
     // allowed the stand-ins to be written; standinBuild: what this build carries.
     StandinGuard(std::shared_ptr<HidBackend> inner, WizardFrame& frame, bool writesAllowed,
+                 bool standinBuild = kStandinFirmware);
+    // The same for a program without a frame: the notice goes to notice.
+    StandinGuard(std::shared_ptr<HidBackend> inner, const Notice& notice, bool writesAllowed,
                  bool standinBuild = kStandinFirmware);
 
     // No device is found or opened.
@@ -32,19 +39,8 @@ class StandinGuard final : public HidBackend {
 
     std::vector<HidInterface> Enumerate() override;
     HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
-    void Close(std::unique_ptr<HidHandle> handle) override { inner->Close(std::move(handle)); }
-    bool Write(HidHandle& handle, const uint8_t (&report)[65]) override {
-        return inner->Write(handle, report);
-    }
-    int Read(HidHandle& handle, uint8_t (&data)[64], uint32_t timeoutMs) override {
-        return inner->Read(handle, data, timeoutMs);
-    }
-    void SetRemovalReceiver(std::function<void(const std::string& path)> receiver) override {
-        inner->SetRemovalReceiver(std::move(receiver));
-    }
 
   private:
-    const std::shared_ptr<HidBackend> inner;
     bool refuses;
 };
 

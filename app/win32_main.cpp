@@ -1,14 +1,17 @@
 // The Windows program: the real clock and worker thread, the Windows HID backend behind the
-// stand-in guard, the property sheet and the host session on its window. A program of the windows
-// subsystem: no console comes up with it.
+// lock against a second copy and the stand-in guard, the property sheet, the host session on its
+// window, and the report of the run. A program of the windows subsystem: no console comes up
+// with it.
 #include "app/hexlift_app.h"
 #include "app/standin_guard.h"
 #include "frame/win32/win32_frame.h"
+#include "platform/lock/exclusive_backend.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/win32_hid_backend.h"
 #include "platform/win32/win32_host_session.h"
+#include "report/report_store.h"
 
 int main() {
     using namespace hexlift;
@@ -21,8 +24,12 @@ int main() {
     Win32Frame frame;  // the platform's preparation: the common control classes
     frame.onWindow = [&host](void* window) { host.SetWindow(window); };
     frame.mayEndSession = [&host] { return host.SessionMayEnd(); };
-    auto hid = std::make_shared<StandinGuard>(windowsHid, frame, StandinWritesAllowed());
-    CHexliftApp app({hid, clock, runner, frame, host}, [&frame] { frame.RunModal(); });
+    // Another copy of Hexlift talking to the device hides it: the connect page waits.
+    auto exclusive = std::make_shared<ExclusiveBackend>(windowsHid, MakeDeviceLock());
+    auto hid = std::make_shared<StandinGuard>(exclusive, frame, StandinWritesAllowed());
+    CHexliftApp app(
+        {hid, clock, runner, frame, host}, [&frame] { frame.RunModal(); },
+        ReportStore::DefaultFolder(), "SetupAPI and HID.DLL");
     app.InitInstance();
     return 0;
 }

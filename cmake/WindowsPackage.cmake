@@ -1,5 +1,5 @@
-# `make windows-package`: hexlift-<version>-win64.zip with hexlift.exe and the user guide beside
-# it, and the zip's SHA-256 for the download page; hexlift-<version>-standin-win64.zip from a build
+# `make windows-package`: hexlift-<version>-win64.zip with hexlift.exe, hexlift-cli.exe and the
+# user guide beside them, and the zip's SHA-256 for the download page; hexlift-<version>-standin-win64.zip from a build
 # with the development stand-ins.
 if(NOT TARGET hexlift)
   return()
@@ -10,6 +10,7 @@ if(HEXLIFT_STANDIN_FIRMWARE)
 endif()
 add_custom_target(windows_package
   COMMAND ${PROJECT_SOURCE_DIR}/tools/make-windows-package.sh $<TARGET_FILE:hexlift>
-          $<TARGET_FILE_DIR:hexlift>/README.txt ${_zip_version} ${PROJECT_BINARY_DIR}
-  DEPENDS hexlift hexlift_user_guide
+          $<TARGET_FILE:hexlift-cli> $<TARGET_FILE_DIR:hexlift>/README.txt ${_zip_version}
+          ${PROJECT_BINARY_DIR}
+  DEPENDS hexlift hexlift-cli hexlift_user_guide
   VERBATIM)

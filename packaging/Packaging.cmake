@@ -19,7 +19,15 @@ set(_pkg ${CMAKE_CURRENT_LIST_DIR})
 set(_art ${PROJECT_SOURCE_DIR}/resources/artwork)
 set(_gen ${PROJECT_BINARY_DIR}/packaging)
 
-install(TARGETS hexlift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The command line beside the wizard, from the same sources (cli/).
+install(TARGETS hexlift hexlift-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Its manual page, compressed as Debian has them (-n: no name or time in the header, so that the
+# package stays reproducible).
+add_custom_command(OUTPUT ${_gen}/hexlift-cli.1.gz
+  COMMAND gzip -9nc ${_pkg}/hexlift-cli.1 > ${_gen}/hexlift-cli.1.gz
+  DEPENDS ${_pkg}/hexlift-cli.1)
+add_custom_target(hexlift_cli_manual ALL DEPENDS ${_gen}/hexlift-cli.1.gz)
+install(FILES ${_gen}/hexlift-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${_pkg}/${HEXLIFT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

@@ -47,6 +47,7 @@ namespace finish {
 inline constexpr int kDialog = 110;
 inline constexpr int kVerdictLabel = 1023;
 inline constexpr int kHintLabel = 1024;
+inline constexpr int kReportLink = 1025;
 }  // namespace finish
 
 }  // namespace hexlift::ids

@@ -2,6 +2,7 @@
 
 #include "pages/control_ids.h"
 #include "pages/wizard_sheet.h"
+#include "report/report_store.h"
 
 namespace hexlift {
 
@@ -20,6 +21,8 @@ const DialogTemplate kTemplate{
     {
         {kVerdictLabel, ControlKind::Text, Align::Center, "Status message", 23, 22, 262, 39},
         {kHintLabel, ControlKind::Text, Align::Center, "Info message", 41, 78, 233, 85},
+        // Shown after a failure only, below the hint.
+        {kReportLink, ControlKind::Link, Align::Center, "", 41, 168, 233, 10},
     }};
 
 }  // namespace
@@ -39,6 +42,11 @@ bool CFinish::OnSetActive() {
     sheet.session.Finish();
     window->SetText(kVerdictLabel, sheet.session.context.finishStatusText);
     window->SetText(kHintLabel, sheet.session.context.finishInfoText);
+    // Support asks for it; after a failure it is one click away.
+    const bool offerReport =
+        !sheet.session.context.upgradeSucceeded && sheet.report && !sheet.report->Path().empty();
+    if (offerReport) window->SetText(kReportLink, ReportLinkMarkup(sheet.report->Path()));
+    window->Show(kReportLink, offerReport);
     return true;
 }
 

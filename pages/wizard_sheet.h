@@ -14,6 +14,7 @@
 #include "platform/hid_backend.h"
 #include "platform/host_session.h"
 #include "platform/worker_runner.h"
+#include "report/run_report.h"
 #include "upgrade/upgrade_session.h"
 
 namespace hexlift {
@@ -44,6 +45,9 @@ class WizardSheet {
     BootloaderLink link;
     // After the link, which it drives, and before the pages, which observe it.
     UpgradeSession session;
+    // The report of this run where the program keeps one (the application sets it); the finish
+    // page offers it after a failure.
+    const RunReport* report = nullptr;
 
   protected:
     explicit WizardSheet(const Platform& platform);

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-floors="device platform frame images link upgrade sim pages app demo"
+floors="device platform frame images link upgrade report sim pages app cli demo"
 core="device images link upgrade pages"
 
 git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h' |

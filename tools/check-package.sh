@@ -78,6 +78,8 @@ dpkg -c "$deb" | tee "$work/contents"
 files=$(awk '$1 !~ /^d/ { print $6 }' "$work/contents")
 expected=(
     ./usr/bin/hexlift
+    ./usr/bin/hexlift-cli
+    ./usr/share/man/man1/hexlift-cli.1.gz
     ./usr/lib/udev/rules.d/$rule
     ./usr/share/applications/$app_id.desktop
     ./usr/share/icons/hicolor/96x96/apps/$app_id.png
@@ -114,6 +116,14 @@ png_size() { # width and height from the PNG header
 }
 if [ -f "$icon" ] && [ "$(png_size "$icon")" = "96x96" ]; then pass "icon is a 96 x 96 PNG"; else
     fail "icon is a 96 x 96 PNG" "$( [ -f "$icon" ] && png_size "$icon")"; fi
+# The command line runs where there is no desktop: no GUI library among what it loads.
+if objdump -p "$work/root/usr/bin/hexlift-cli" | grep NEEDED | grep -qE 'libQt6(Widgets|Gui)'; then
+    fail "hexlift-cli links no GUI library" "$(objdump -p "$work/root/usr/bin/hexlift-cli" | grep NEEDED)"
+else
+    pass "hexlift-cli links no GUI library"
+fi
+check "man hexlift-cli formats without warnings" \
+    sh -c "zcat '$work/root/usr/share/man/man1/hexlift-cli.1.gz' | groff -man -Tutf8 -ww -z"
 check "desktop-file-validate" desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
 check "appstreamcli validate --no-net" \
     appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml"

@@ -2,11 +2,12 @@
 # Installs the Debian packages the build needs, only those that are missing; quiet when all is there.
 # `setup-deps.sh windows` adds what the Windows cross-build and its tests under Wine need.
 set -euo pipefail
-# libcli11-dev: the program's options; dbus and python3-dbusmock: the host session's tests, on
-# buses of their own.
+# libcli11-dev and nlohmann-json3-dev: the programs' options and the command line's JSON lines
+# (headers only: the Windows build reads them too); dbus and python3-dbusmock: the host session's
+# tests, on buses of their own.
 packages=(build-essential cmake pkg-config qt6-base-dev libhidapi-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang clang-format fonts-liberation xvfb librsvg2-bin libxcb1-dev
-          libcli11-dev dbus python3-dbusmock)
+          libcli11-dev nlohmann-json3-dev dbus python3-dbusmock)
 if [ "${1:-}" = windows ]; then
     packages+=(g++-mingw-w64-x86-64-posix googletest wine64 fonts-wine python3 zip xdotool
               imagemagick)

@@ -1,0 +1,37 @@
+#pragma once
+// What a run of the command line is given: the platform's seams (the process's own, or a test's
+// simulation), the console, where reports go, and the count of interrupts the process received.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/console.h"
+#include "platform/clock.h"
+#include "platform/hid_backend.h"
+#include "platform/host_session.h"
+#include "platform/lock/exclusive_backend.h"
+#include "platform/ui_loop.h"
+#include "platform/worker_runner.h"
+
+namespace hexlift {
+
+struct CliEnvironment {
+    std::shared_ptr<HidBackend> hid;  // the platform's, unguarded
+    std::string hidBackendName;       // for the report: "hidapi (hidraw)"
+    Clock& clock;
+    WorkerRunner& runner;
+    UiLoop& ui;
+    HostSession& host;
+    Console& console;
+    std::unique_ptr<DeviceLock> deviceLock;
+    std::optional<std::filesystem::path> reportFolder;
+    // Raised by the process's interrupt handler (Ctrl+C; on Windows also Ctrl+Break, and by two
+    // when the console closes: the stop is confirmed), read on the user-interface thread.
+    std::atomic<int>& interrupts;
+    bool standinBuild;
+    bool writesAllowed;  // the stand-ins may be written (HEXLIFT_ALLOW_STANDIN_FIRMWARE=1)
+};
+
+}  // namespace hexlift

@@ -1,0 +1,39 @@
+#pragma once
+// The command line's words: its subcommands and options, their help, and what a mistake in them
+// costs (a line naming it, the usage, exit 3).
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace hexlift {
+
+// The exit codes, as --help and the manual page list them.
+namespace exitcode {
+inline constexpr int kDone = 0;      // upgraded, already current, or the query answered
+inline constexpr int kFailed = 1;    // the upgrade failed
+inline constexpr int kNoDevice = 2;  // no device found, or found and not openable
+inline constexpr int kUsage = 3;     // the command line is wrong
+inline constexpr int kRefused = 4;   // a stand-in build not allowed to write, or the device busy
+inline constexpr int kInterrupted = 130;
+}  // namespace exitcode
+
+enum class CliCommand { List, Status, Upgrade, Report };
+
+struct CliOptions {
+    CliCommand command = CliCommand::Status;
+    uint32_t waitSeconds = 0;  // 0: look once
+    std::optional<std::string> device;
+    bool expert = false;
+    bool json = false;
+    bool quiet = false;
+    bool yes = false;
+    bool listReports = false;  // report --list
+};
+
+// Parses argv into options. Returns an exit code when the process ends here (after --help or
+// --version: 0, having printed them on out; after a mistake: 3, having printed the mistake and
+// the usage on err); none when a command is to run.
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOptions& options,
+                                    std::ostream& out, std::ostream& err);
+
+}  // namespace hexlift

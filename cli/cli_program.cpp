@@ -1,0 +1,115 @@
+#include "cli/cli_program.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/standin_guard.h"
+#include "cli/device_choice.h"
+#include "cli/device_run.h"
+#include "pages/connect_texts.h"
+#include "report/report_store.h"
+
+namespace hexlift {
+
+namespace {
+
+// How often list looks again while it waits.
+constexpr uint32_t kListPollMs = 500;
+
+void Emit(std::ostream& out, const nlohmann::json& object) {
+    out << object.dump() << "\n" << std::flush;
+}
+
+}  // namespace
+
+int RunCommand(const CliOptions& options, CliEnvironment& environment) {
+    switch (options.command) {
+        case CliCommand::List:
+            return ListDevices(options, environment);
+        case CliCommand::Report:
+            return ShowReports(options, environment);
+        case CliCommand::Status:
+        case CliCommand::Upgrade:
+            break;
+    }
+    if (options.command == CliCommand::Upgrade && !options.yes &&
+        !environment.console.inIsTerminal) {
+        environment.console.err
+            << "hexlift-cli: upgrade asks before it writes, and its input is not a terminal; "
+               "give --yes to upgrade without asking\n";
+        return exitcode::kUsage;
+    }
+    DeviceRun run(options, environment);
+    return run.Run();
+}
+
+int ListDevices(const CliOptions& options, CliEnvironment& env) {
+    std::ostream& err = env.console.err;
+    StandinGuard guard(
+        env.hid,
+        [&err](const std::string&, const std::string& notice) {
+            err << "hexlift-cli: " << notice << "\n";
+        },
+        env.writesAllowed, env.standinBuild);
+    if (guard.Refuses()) {
+        err << "hexlift-cli: refused: this build carries stand-in firmware and may not open a "
+               "device\n";
+        return exitcode::kRefused;
+    }
+    const uint32_t start = env.clock.TickCount();
+    std::vector<std::string> paths = BootloaderPaths(guard.Enumerate());
+    while (paths.empty() && env.clock.TickCount() - start < options.waitSeconds * 1000) {
+        env.ui.RunUntil([] { return false; }, kListPollMs);
+        if (env.interrupts.load() > 0) return exitcode::kInterrupted;
+        paths = BootloaderPaths(guard.Enumerate());
+    }
+    if (paths.empty()) {
+        err << "hexlift-cli: no R-482-6 in bootloader mode found.\n"
+            << Utf8FromCp1252(kWaitingText) << "\n";
+        return exitcode::kNoDevice;
+    }
+    for (const std::string& path : paths) {
+        if (options.json)
+            Emit(env.console.out, {{"event", "device"}, {"path", path}});
+        else
+            env.console.out << path << "\n";
+    }
+    return exitcode::kDone;
+}
+
+int ShowReports(const CliOptions& options, CliEnvironment& env) {
+    const ReportStore store(env.reportFolder);
+    const std::vector<StoredReport> reports = store.List();
+    std::ostream& out = env.console.out;
+    if (options.listReports) {
+        for (const StoredReport& each : reports) {
+            const std::string verdict = each.verdict.empty() ? "(no verdict)" : each.verdict;
+            if (options.json)
+                Emit(
+                    out,
+                    {{"event", "report"}, {"path", each.path.string()}, {"verdict", each.verdict}});
+            else
+                out << each.path.string() << "  " << verdict << "\n";
+        }
+        return exitcode::kDone;
+    }
+    if (reports.empty()) {
+        env.console.err << "hexlift-cli: no report kept yet"
+                        << (store.Folder() ? " in " + store.Folder()->string() : "") << "\n";
+        return exitcode::kDone;
+    }
+    std::ifstream in(reports.front().path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (options.json)
+        Emit(out, {{"event", "report"},
+                   {"path", reports.front().path.string()},
+                   {"verdict", reports.front().verdict},
+                   {"text", text.str()}});
+    else
+        out << text.str();
+    return exitcode::kDone;
+}
+
+}  // namespace hexlift

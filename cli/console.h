@@ -1,0 +1,25 @@
+#pragma once
+// What the command line writes to and reads from: its two output streams, whether they and the
+// input are a terminal, whether colour is wanted, and the answer to a question. The program's
+// main fills it from the process; tests give streams of their own.
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace hexlift {
+
+struct Console {
+    std::ostream& out;
+    std::ostream& err;
+    bool outIsTerminal = false;
+    bool inIsTerminal = false;
+    bool colour = false;  // a terminal, and NO_COLOR not set
+    // One line of input; none at its end or when reading was interrupted.
+    std::function<std::optional<std::string>()> readLine;
+};
+
+// Code page 1252 bytes (the device's texts, the program's literals) as UTF-8.
+std::string Utf8FromCp1252(const std::string& bytes);
+
+}  // namespace hexlift

@@ -1,0 +1,64 @@
+#include "cli/device_choice.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "device/device_facts.h"
+
+namespace hexlift {
+
+namespace {
+
+// Windows' interface paths differ in letter case between its own calls.
+bool SamePath(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool Contains(const std::vector<std::string>& paths, const std::string& path) {
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const std::string& each) { return SamePath(each, path); });
+}
+
+}  // namespace
+
+std::vector<std::string> BootloaderPaths(const std::vector<HidInterface>& interfaces) {
+    std::vector<std::string> paths;
+    for (const HidInterface& each : interfaces)
+        if (each.vendorId == kBootloaderVendorId && each.productId == kBootloaderProductId)
+            paths.push_back(each.path);
+    return paths;
+}
+
+bool DeviceChoice::Passes(const std::string& path) const {
+    if (opened) return !Contains(others, path);
+    return !chosen || SamePath(*chosen, path);
+}
+
+std::vector<HidInterface> DeviceChoice::Enumerate() {
+    std::vector<HidInterface> present = inner->Enumerate();
+    const std::vector<std::string> bootloaders = BootloaderPaths(present);
+    ambiguous.clear();
+    if (!opened && !chosen && bootloaders.size() > 1) {
+        ambiguous = bootloaders;
+        return {};
+    }
+    if (!opened) {
+        others.clear();
+        for (const std::string& path : bootloaders)
+            if (!Passes(path)) others.push_back(path);
+    }
+    std::erase_if(present, [this](const HidInterface& each) { return !Passes(each.path); });
+    return present;
+}
+
+HidOpenResult DeviceChoice::Open(const std::string& path, std::unique_ptr<HidHandle>& handle) {
+    if (!Passes(path)) return HidOpenResult::NotFound;
+    const HidOpenResult result = inner->Open(path, handle);
+    if (result == HidOpenResult::Opened) opened = true;
+    return result;
+}
+
+}  // namespace hexlift

@@ -1,0 +1,227 @@
+#include "cli/device_run.h"
+
+#include "device/host_timing.h"
+#include "pages/connect_texts.h"
+#include "report/event_names.h"
+
+namespace hexlift {
+
+namespace {
+
+// The loop runs in slices of this long between looks at the interrupts and the time.
+constexpr uint32_t kSliceMs = 100;
+// A device that was opened and has not identified itself in this long does not answer; the
+// session would go on asking, as the wizard waits for the user.
+constexpr uint32_t kIdentifyBoundMs = 10000;
+// The second Ctrl+C that confirms a stop during a write must come within this.
+constexpr uint32_t kConfirmMs = 5000;
+// The worker's grace and the device's close after the end, with room to spare.
+constexpr uint32_t kCloseBoundMs = 3 * kWorkerStopGraceMs;
+
+constexpr const char* kStopQuestion =
+    "Stopping now leaves the R-482-6 in bootloader mode; running the upgrade again finishes it.\n"
+    "Press Ctrl+C again within 5 seconds to stop.";
+
+std::string WithoutColon(const std::string& mark) {
+    return mark.substr(mark.find_first_not_of(' '));
+}
+
+}  // namespace
+
+DeviceRun::DeviceRun(const CliOptions& chosen, CliEnvironment& environment)
+    : options(chosen),
+      env(environment),
+      guard(std::make_shared<StandinGuard>(
+          env.hid,
+          [this](const std::string& mark, const std::string& notice) {
+              env.console.err << "hexlift-cli: " << WithoutColon(mark) << " " << notice << "\n";
+          },
+          env.writesAllowed, env.standinBuild)),
+      exclusive(std::make_shared<ExclusiveBackend>(guard, std::move(env.deviceLock))),
+      choice(std::make_shared<DeviceChoice>(exclusive, options.device)),
+      store(env.reportFolder),
+      link(choice, env.clock, env.runner),
+      session(link, env.ui, env.host),
+      report(store, link, env.clock, {"hexlift-cli", env.hidBackendName}),
+      text(env.console, env.clock, session.context, options.quiet || options.json),
+      json(env.console.out, session.context) {
+    report.onUnwritable = [this](const std::string& why) {
+        text.Warn("hexlift-cli: warning: this run keeps no report: " + why);
+    };
+    session.AddObserver(report);
+    session.AddObserver(*this);
+    if (options.json)
+        session.AddObserver(json);
+    else
+        session.AddObserver(text);
+}
+
+DeviceRun::~DeviceRun() = default;
+
+void DeviceRun::OnSearchLook(const SearchLook& look) {
+    lastLook = look;
+    looked = true;
+    changed = true;
+}
+
+void DeviceRun::OnDeviceOpened(const std::string& path) {
+    if (devicePath.empty()) openedAt = env.clock.TickCount();
+    devicePath = path;
+    if (options.json) json.Device(path);
+    changed = true;
+}
+
+void DeviceRun::OnPlanDecided(const UpgradePlan& plan) {
+    if (options.json)
+        json.Plan(plan);
+    else if (!options.quiet || options.command == CliCommand::Status)
+        text.ShowDevice(devicePath, plan);
+    changed = true;
+}
+
+void DeviceRun::OnVerdict(const UpgradeVerdict& /*verdict*/) {
+    changed = true;
+}
+
+bool DeviceRun::Slice(uint32_t ms) {
+    changed = false;
+    env.ui.RunUntil([this] { return changed; }, ms);
+    for (const int raised = env.interrupts.load(); interruptsSeen < raised; ++interruptsSeen) {
+        // Before anything is written, and for the confirming second, the run stops at once.
+        if (!session.Writing() || confirmPending) {
+            stopRequested = true;
+        } else {
+            confirmPending = true;
+            confirmDeadline = env.clock.TickCount() + kConfirmMs;
+            text.Warn(kStopQuestion);
+        }
+    }
+    if (confirmPending && !stopRequested && int32_t(env.clock.TickCount() - confirmDeadline) >= 0) {
+        confirmPending = false;
+        text.Warn("The upgrade goes on.");
+    }
+    return !stopRequested;
+}
+
+int DeviceRun::End(int exitCode, const std::string& message) {
+    text.Warn("hexlift-cli: " + message);
+    if (options.json) json.Error(exitCode, message);
+    return exitCode;
+}
+
+void DeviceRun::WaitClosed() {
+    env.ui.RunUntil([this] { return !link.hid.Connected(); }, kCloseBoundMs);
+}
+
+int DeviceRun::Interrupted() {
+    const bool wrote = session.Writing();
+    session.Cancel();
+    WaitClosed();
+    std::string message = "interrupted";
+    if (wrote)
+        message += ": the R-482-6 stays in bootloader mode; run the upgrade again to finish it";
+    if (!report.Path().empty()) message += "\nThe report of this run: " + report.Path().string();
+    return End(exitcode::kInterrupted, message);
+}
+
+int DeviceRun::Run() {
+    if (guard->Refuses())
+        return End(exitcode::kRefused,
+                   "refused: this build carries stand-in firmware and may not write to a device");
+    if (options.expert) session.ToggleExpertMode();
+    if (const int searched = Search(); searched >= 0) return searched;
+    if (options.command == CliCommand::Status) {
+        report.EndWithoutVerdict("status query: identified, nothing written");
+        session.Cancel();
+        WaitClosed();
+        return exitcode::kDone;
+    }
+    return Upgrade();
+}
+
+// -1 once the device is identified and its plan decided; else the exit code.
+int DeviceRun::Search() {
+    const uint32_t start = env.clock.TickCount();
+    const uint32_t waitMs = options.waitSeconds * 1000;
+    session.StartSearch();
+    for (;;) {
+        if (session.searchState() == SearchState::Connected) return -1;
+        const uint32_t now = env.clock.TickCount();
+        const bool waiting = now - start < waitMs;
+        if (exclusive->HeldElsewhere())
+            return End(exitcode::kRefused,
+                       "another copy of Hexlift is talking to the R-482-6; let it finish first");
+        if (!choice->Ambiguous().empty()) {
+            std::string list;
+            for (const std::string& path : choice->Ambiguous()) list += "\n  " + path;
+            return End(exitcode::kUsage,
+                       "several R-482-6 are in bootloader mode; choose one with --device:" + list);
+        }
+        if (looked && !link.hid.Connected() && !waiting) {
+            if (lastLook.accessDenied)
+                return End(exitcode::kNoDevice, Utf8FromCp1252(kAccessDeniedText));
+            return End(exitcode::kNoDevice,
+                       "no R-482-6 in bootloader mode found" +
+                           std::string(options.device ? " at " + *options.device : "") + ".\n" +
+                           Utf8FromCp1252(kWaitingText));
+        }
+        if (!devicePath.empty() && now - openedAt >= kIdentifyBoundMs && !waiting)
+            return End(exitcode::kNoDevice, "the R-482-6 at " + devicePath +
+                                                " does not answer; power it off and on again");
+        if (!Slice(kSliceMs)) return Interrupted();
+    }
+}
+
+bool DeviceRun::Confirmed() {
+    std::ostream& ask = options.json ? env.console.err : env.console.out;
+    ask << "Upgrade now? [y/N] " << std::flush;
+    const std::optional<std::string> answer = env.console.readLine();
+    return answer && (*answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes");
+}
+
+int DeviceRun::Upgrade() {
+    if (session.plan().kind == PlanKind::Nothing) {
+        session.Finish();
+        WaitClosed();
+        PrintVerdict();
+        return exitcode::kDone;
+    }
+    if (!options.yes) {
+        const bool yes = Confirmed();
+        if (env.interrupts.load() > interruptsSeen || !Slice(0)) return Interrupted();
+        if (!yes) {
+            report.EndWithoutVerdict("the user did not confirm the upgrade");
+            session.Cancel();
+            WaitClosed();
+            text.Say("Nothing was written.");
+            return exitcode::kDone;
+        }
+    }
+    session.StartRun();
+    while (session.verdict().kind == VerdictKind::None)
+        if (!Slice(kSliceMs)) return Interrupted();
+    if (session.verdict().kind == VerdictKind::Upgraded) session.Finish();
+    WaitClosed();
+    PrintVerdict();
+    return session.verdict().kind == VerdictKind::Failed ? exitcode::kFailed : exitcode::kDone;
+}
+
+void DeviceRun::PrintVerdict() {
+    const UpgradeVerdict& verdict = session.verdict();
+    const std::string status = Utf8FromCp1252(OneLine(verdict.statusText));
+    const std::string hint = Utf8FromCp1252(OneLine(verdict.infoText));
+    if (options.json) {
+        if (!report.Path().empty()) json.Report(report.Path().string());
+        return;
+    }
+    if (verdict.kind != VerdictKind::Failed) {
+        text.Good(status);
+        text.Say(hint);
+        return;
+    }
+    text.Warn(status);
+    text.Warn(hint);
+    if (!report.Path().empty()) text.Warn("The report of this run: " + report.Path().string());
+}
+
+}  // namespace hexlift

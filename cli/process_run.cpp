@@ -1,0 +1,44 @@
+#include <iostream>
+
+#include "cli/cli_program.h"
+#include "cli/process.h"
+#include "cli/process_console.h"
+#include "images/firmware_origin.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/real_ui_loop.h"
+#include "platform/real/thread_runner.h"
+#include "report/report_store.h"
+
+namespace hexlift {
+
+int RunInProcess(const CliOptions& options, std::shared_ptr<HidBackend> hid,
+                 const std::string& hidBackendName, HostSession& host, bool writesAllowed) {
+    std::atomic<int> interrupts{0};
+    WatchInterrupts(interrupts);
+    Console console{std::cout, std::cerr, false, false, false, []() -> std::optional<std::string> {
+                        std::string line;
+                        if (!std::getline(std::cin, line)) return std::nullopt;
+                        return line;
+                    }};
+    PrepareConsole(console);
+    RealClock clock;
+    ThreadRunner runner;
+    RealUiLoop ui;
+    CliEnvironment environment{std::move(hid),
+                               hidBackendName,
+                               clock,
+                               runner,
+                               ui,
+                               host,
+                               console,
+                               MakeDeviceLock(),
+                               ReportStore::DefaultFolder(),
+                               interrupts,
+                               kStandinFirmware,
+                               writesAllowed};
+    const int exitCode = RunCommand(options, environment);
+    RunEnded();
+    return exitCode;
+}
+
+}  // namespace hexlift

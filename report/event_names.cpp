@@ -1,0 +1,87 @@
+#include "report/event_names.h"
+
+#include <algorithm>
+
+namespace hexlift {
+
+const char* StepName(ProgrammingStep step) {
+    switch (step) {
+        case ProgrammingStep::Idle:
+            return "idle";
+        case ProgrammingStep::Erasing:
+            return "erasing";
+        case ProgrammingStep::Programming:
+            return "programming";
+        case ProgrammingStep::Verifying:
+            return "verifying";
+        case ProgrammingStep::Done:
+            return "done";
+        case ProgrammingStep::Failed:
+            break;
+    }
+    return "failed";
+}
+
+const char* SlotName(ImageSlot slot) {
+    switch (slot) {
+        case ImageSlot::Agent:
+            return "agent";
+        case ImageSlot::Bootloader:
+            return "bootloader";
+        case ImageSlot::Firmware:
+            return "firmware";
+        case ImageSlot::None:
+            break;
+    }
+    return "none";
+}
+
+const char* VerdictName(VerdictKind kind) {
+    switch (kind) {
+        case VerdictKind::Upgraded:
+            return "upgraded";
+        case VerdictKind::NothingToDo:
+            return "nothing to do";
+        case VerdictKind::Failed:
+            return "failed";
+        case VerdictKind::Cancelled:
+            return "cancelled";
+        case VerdictKind::None:
+            break;
+    }
+    return "none";
+}
+
+const char* PlanKey(PlanKind kind) {
+    switch (kind) {
+        case PlanKind::Full:
+            return "full";
+        case PlanKind::FirmwareOnly:
+            return "firmware-only";
+        case PlanKind::Resume:
+            return "resume";
+        case PlanKind::Nothing:
+            break;
+    }
+    return "nothing";
+}
+
+std::string PlanReason(const UpgradePlan& plan) {
+    const std::string ending = std::string(": ") + PlanName(plan.kind);
+    const std::string& rule = plan.rule;
+    if (rule.size() >= ending.size() &&
+        rule.compare(rule.size() - ending.size(), ending.size(), ending) == 0)
+        return rule.substr(0, rule.size() - ending.size());
+    return rule;
+}
+
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    // The hints' second lines begin with a space of their own.
+    text.erase(
+        std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+        text.end());
+    return text;
+}
+
+}  // namespace hexlift

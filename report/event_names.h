@@ -1,0 +1,24 @@
+#pragma once
+// The words the report and the command line use for a run's steps, images and verdicts, so that
+// both say the same: a support person reading one finds the other's terms.
+#include <string>
+
+#include "upgrade/upgrade_plan.h"
+#include "upgrade/upgrade_steps.h"
+#include "upgrade/upgrade_verdict.h"
+
+namespace hexlift {
+
+const char* StepName(ProgrammingStep step);  // "erasing", "programming", ...
+const char* SlotName(ImageSlot slot);        // "agent", "bootloader", "firmware"
+const char* VerdictName(VerdictKind kind);   // "upgraded", "nothing to do", "failed", ...
+const char* PlanKey(PlanKind kind);          // "full", "firmware-only", "resume", "nothing"
+
+// Why the plan was chosen, without the plan's name that its rule ends in: "bootloader 1.1 is not
+// 1.2".
+std::string PlanReason(const UpgradePlan& plan);
+
+// A text with its line breaks as spaces: a verdict or a hint on one line.
+std::string OneLine(std::string text);
+
+}  // namespace hexlift

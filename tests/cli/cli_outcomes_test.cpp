@@ -1,0 +1,220 @@
+// The command line's outcomes other than a plain upgrade: each to its exit code, with what it
+// says; a run stopped with Ctrl+C and run again; a second copy; a folder that cannot be written.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_options.h"
+#include "platform/lock/exclusive_backend.h"
+#include "sim/sim_scenarios.h"
+#include "tests/cli/cli_rig.h"
+
+namespace hexlift::cli_test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Outcome {
+    const char* name;
+    std::vector<std::string> arguments;
+    void (*prepare)(CliRig&);
+    int exitCode;
+    const char* says;  // on the error stream, or on the output where exitCode is 0
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* os) {
+    *os << outcome.name;
+}
+
+void NoDevice(CliRig& rig) {
+    rig.device.Unplug();
+}
+void OldBootloader(CliRig& rig) {
+    PrepareDevice(rig.device, StartingState::OldBootloader);
+}
+
+class CliOutcomes : public ::testing::TestWithParam<Outcome> {};
+
+TEST_P(CliOutcomes, ExitCodeAndMessage) {
+    const Outcome& outcome = GetParam();
+    CliRig rig;
+    outcome.prepare(rig);
+    EXPECT_EQ(rig.Run(outcome.arguments), outcome.exitCode) << rig.err.str();
+    const std::string said = outcome.exitCode == 0 ? rig.out.str() : rig.err.str();
+    EXPECT_THAT(said, HasSubstr(outcome.says));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCase, CliOutcomes,
+    ::testing::Values(
+        Outcome{"UnknownOption", {"status", "--frobnicate"}, OldBootloader, 3, "--frobnicate"},
+        Outcome{"MissingValue", {"upgrade", "--wait"}, OldBootloader, 3, "--wait"},
+        Outcome{"NoSubcommand", {}, OldBootloader, 3, "Usage: hexlift-cli"},
+        Outcome{"UpgradeWithoutTerminalOrYes", {"upgrade"}, OldBootloader, 3, "--yes"},
+        Outcome{"NoDevice", {"status"}, NoDevice, 2, "no R-482-6 in bootloader mode found"},
+        Outcome{"AccessDenied",
+                {"status"},
+                [](CliRig& rig) { rig.device.SetAccessDenied(true); },
+                2,
+                "this user may not access it"},
+        Outcome{"StandinsNotAllowed",
+                {"upgrade", "--yes"},
+                [](CliRig& rig) { rig.writesAllowed = false; },
+                4,
+                "refused"},
+        Outcome{"Status", {"status"}, OldBootloader, 0, "Plan: full upgrade"},
+        Outcome{"List", {"list"}, OldBootloader, 0, "r482"},
+        Outcome{"ListNone", {"list"}, NoDevice, 2, "no R-482-6"},
+        Outcome{"Version", {"--version"}, NoDevice, 0, "hexlift-cli 1.0b9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --wait looks again until the device is there.
+TEST(CliSearch, WaitFindsADevicePluggedInLater) {
+    CliRig rig;
+    OldBootloader(rig);
+    rig.device.Unplug();
+    rig.loop.After(3000, [&rig] { rig.device.Plug(); });
+    EXPECT_EQ(rig.Run({"status", "--wait", "10"}), exitcode::kDone) << rig.err.str();
+}
+
+// Several devices: none is guessed; --device picks one and the run stays with it.
+TEST(CliSearch, SeveralDevicesNeedDevice) {
+    CliRig rig;
+    OldBootloader(rig);
+    SimDevice second(rig.loop, "second");
+    second.SetTiming(TypicalTiming());
+    PrepareDevice(second, StartingState::OlderFirmware);
+    rig.hid->Attach(second);
+    EXPECT_EQ(rig.Run({"status"}), exitcode::kUsage);
+    EXPECT_THAT(rig.err.str(), HasSubstr("choose one with --device"));
+
+    ASSERT_EQ(rig.Run({"list"}), exitcode::kDone);
+    const std::vector<std::string> paths = rig.OutLines();
+    ASSERT_EQ(paths.size(), 2u);
+    ASSERT_EQ(rig.Run({"upgrade", "--yes", "--device", paths[1]}), exitcode::kDone)
+        << rig.err.str();
+    EXPECT_THAT(rig.out.str(), HasSubstr("Plan: firmware only"));
+    EXPECT_EQ(second.Mode(), SimMode::Application);
+    EXPECT_EQ(rig.device.Mode(), SimMode::Bootloader);  // the other one was left alone
+}
+
+// Another copy holds the device: this one says so and leaves it.
+TEST(CliLock, SecondCopyIsRefused) {
+    CliRig rig;
+    OldBootloader(rig);
+    std::unique_ptr<DeviceLock> otherCopy = MakeDeviceLock(rig.LockName());
+    ASSERT_TRUE(otherCopy->TryTake());
+    EXPECT_EQ(rig.Run({"upgrade", "--yes"}), exitcode::kRefused);
+    EXPECT_THAT(rig.err.str(), HasSubstr("another copy of Hexlift"));
+    otherCopy->Release();
+    EXPECT_EQ(rig.Run({"status"}), exitcode::kDone) << rig.err.str();
+}
+
+// The answer to the question decides; no answer writes nothing.
+TEST(CliQuestion, OnlyYesWrites) {
+    CliRig rig;
+    OldBootloader(rig);
+    rig.inIsTerminal = true;
+    rig.answers = {""};
+    EXPECT_EQ(rig.Run({"upgrade"}), exitcode::kDone);
+    EXPECT_THAT(rig.out.str(), HasSubstr("Upgrade now? [y/N] "));
+    EXPECT_THAT(rig.out.str(), HasSubstr("Nothing was written."));
+    EXPECT_EQ(rig.device.Mode(), SimMode::Bootloader);
+    rig.answers = {"y"};
+    EXPECT_EQ(rig.Run({"upgrade"}), exitcode::kDone) << rig.err.str();
+    EXPECT_EQ(rig.device.Mode(), SimMode::Application);
+}
+
+// Raises the interrupts once the output shows the bootloader being programmed; the second
+// follows after `gapMs`.
+void InterruptWhileProgrammingTheBootloader(CliRig& rig, uint32_t gapMs, int count) {
+    auto watch = std::make_shared<std::function<void()>>();
+    *watch = [&rig, gapMs, count, watch] {
+        const std::string text = rig.out.str();
+        if (text.find("\"image\":\"bootloader\"") == std::string::npos ||
+            text.rfind("\"step\":\"programming\"") < text.find("\"image\":\"bootloader\"")) {
+            rig.loop.After(20, *watch);
+            return;
+        }
+        ++rig.interrupts;
+        for (int i = 1; i < count; ++i) rig.loop.After(gapMs * i, [&rig] { ++rig.interrupts; });
+    };
+    rig.loop.After(20, *watch);
+}
+
+// A confirmed Ctrl+C mid-write stops as the wizard's Cancel does (exit 130, the report written);
+// running the upgrade again resumes and finishes it.
+TEST(CliInterrupt, StoppedMidWriteThenRerunResumes) {
+    CliRig rig;
+    OldBootloader(rig);
+    InterruptWhileProgrammingTheBootloader(rig, 1000, 2);
+    EXPECT_EQ(rig.Run({"upgrade", "--yes", "--json"}), exitcode::kInterrupted);
+    EXPECT_THAT(rig.err.str(), HasSubstr("Press Ctrl+C again within 5 seconds"));
+    EXPECT_THAT(rig.err.str(), HasSubstr("stays in bootloader mode"));
+    ASSERT_EQ(rig.Reports().size(), 1u);
+    EXPECT_THAT(CliRig::Read(rig.Reports()[0]), HasSubstr("] verdict   cancelled"));
+    EXPECT_FALSE(rig.host.Holding());  // what the run took from the host is given back
+    EXPECT_EQ(rig.host.Count(HostCall::Begin), 1);
+
+    ASSERT_EQ(rig.Run({"upgrade", "--yes"}), exitcode::kDone) << rig.err.str();
+    EXPECT_THAT(rig.out.str(), HasSubstr("Plan: resume"));
+    EXPECT_EQ(rig.device.Mode(), SimMode::Application);
+}
+
+// One Ctrl+C during a write, not followed by a second within 5 s: the upgrade goes on.
+TEST(CliInterrupt, UnconfirmedCtrlCDoesNotStop) {
+    CliRig rig;
+    OldBootloader(rig);
+    InterruptWhileProgrammingTheBootloader(rig, 0, 1);
+    EXPECT_EQ(rig.Run({"upgrade", "--yes", "--json"}), exitcode::kDone) << rig.err.str();
+    EXPECT_THAT(rig.err.str(), HasSubstr("The upgrade goes on."));
+    EXPECT_EQ(rig.device.Mode(), SimMode::Application);
+}
+
+// Before anything is written, one Ctrl+C stops at once.
+TEST(CliInterrupt, BeforeWritingStopsAtOnce) {
+    CliRig rig;
+    OldBootloader(rig);
+    rig.inIsTerminal = true;
+    rig.interrupts = 1;  // came while the question waited
+    rig.answers = {"y"};
+    EXPECT_EQ(rig.Run({"upgrade"}), exitcode::kInterrupted);
+    EXPECT_EQ(rig.device.Mode(), SimMode::Bootloader);
+}
+
+// A state folder that cannot be written: one warning, and the upgrade as ever.
+TEST(CliReport, UnwritableFolderCostsOneWarning) {
+    CliRig rig;
+    OldBootloader(rig);
+    std::filesystem::create_directories(rig.stateFolder);
+    std::ofstream(rig.stateFolder / "file") << "not a folder";
+    rig.reportFolder = rig.stateFolder / "file" / "hexlift";
+    EXPECT_EQ(rig.Run({"upgrade", "--yes"}), exitcode::kDone);
+    EXPECT_THAT(rig.err.str(), HasSubstr("\nhexlift-cli: warning: this run keeps no report"));
+    const std::string said = rig.err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2)
+        << said;  // the stand-in notice and the warning  // the stand-in notice and the warning
+    EXPECT_EQ(rig.device.Mode(), SimMode::Application);
+}
+
+// The report subcommand: the last report whole, and the list with verdicts, newest first.
+TEST(CliReport, ReportPrintsTheLastAndListsAll) {
+    CliRig rig;
+    OldBootloader(rig);
+    ASSERT_EQ(rig.Run({"status"}), exitcode::kDone);
+    ASSERT_EQ(rig.Run({"upgrade", "--yes"}), exitcode::kDone);
+    ASSERT_EQ(rig.Run({"report"}), exitcode::kDone);
+    EXPECT_THAT(rig.out.str(), StartsWith("Hexlift run report"));
+    EXPECT_THAT(rig.out.str(), HasSubstr("] verdict   upgraded"));
+    ASSERT_EQ(rig.Run({"report", "--list"}), exitcode::kDone);
+    const std::vector<std::string> lines = rig.OutLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], HasSubstr("  upgraded"));
+    EXPECT_THAT(lines[1], HasSubstr("  none: status query"));
+}
+
+}  // namespace
+}  // namespace hexlift::cli_test
