@@ -101,11 +101,13 @@ void RunReport::OnPlanDecided(const UpgradePlan& plan) {
     Line(Now(), "plan", std::string(PlanName(plan.kind)) + ": " + PlanReason(plan));
 }
 
+// A reconnection counts from the jump that made the device leave, which the bootloader's start
+// may hold seconds before the phase; without one, from the phase's start.
 void RunReport::OnPhase(const PhaseEvent& event) {
     phase = event.slot;
-    jumpAt = Now();
-    jumped = false;
-    Line(jumpAt, "phase",
+    const uint32_t now = Now();
+    if (!jumped) jumpAt = now;
+    Line(now, "phase",
          std::to_string(event.number) + " of " + std::to_string(event.count) + ": " +
              SlotName(event.slot));
 }
@@ -123,6 +125,7 @@ void RunReport::EndStep(const StepRun& run, bool confirmed, uint32_t time) {
 
 void RunReport::OnStep(ProgrammingStep entered, ProgrammingStep left) {
     const uint32_t now = Now();
+    jumped = false;  // the connection that a jump asked for is made
     if (IsWriteStep(left) && current.step == left)
         EndStep(current, entered != ProgrammingStep::Failed, now);
     if (entered == ProgrammingStep::Failed) {

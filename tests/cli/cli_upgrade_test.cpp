@@ -74,6 +74,14 @@ TEST_P(CliPlans, UpgradeRunsThePlanAndStartsTheApplication) {
     EXPECT_EQ(rig.device.Mode(), SimMode::Application);
     ASSERT_EQ(rig.Reports().size(), 1u);
     EXPECT_LT(std::filesystem::file_size(rig.Reports()[0]), kReportLimit);
+    // Every phase after the first is reached through a jump, the reconnection timed from it (also
+    // where the bootloader's start lies between the jump and the phase).
+    const std::string report = CliRig::Read(rig.Reports()[0]);
+    size_t afterJumps = 0;
+    for (size_t at = report.find(" ms after the jump"); at != std::string::npos;
+         at = report.find(" ms after the jump", at + 1))
+        ++afterJumps;
+    EXPECT_EQ(afterJumps, plan.phases > 0 ? plan.phases - 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
