@@ -28,7 +28,7 @@ void JsonOutput::Device(const std::string& path) {
 void JsonOutput::Plan(const UpgradePlan& plan) {
     Emit({{"event", "plan"},
           {"plan", PlanKey(plan.kind)},
-          {"reason", Utf8FromCp1252(PlanReason(plan))},
+          {"reason", Utf8FromCp1252(plan.reason)},
           {"bootloader", context.bootVersionText},
           {"firmware", Utf8FromCp1252(context.deviceFirmwareVersion)},
           {"system", Utf8FromCp1252(context.deviceSystem)},

@@ -56,8 +56,7 @@ void TextOutput::ShowDevice(const std::string& path, const UpgradePlan& plan) {
     text += "  firmware      " + Utf8FromCp1252(context.deviceFirmwareVersion) + "\n";
     text += "  system        " + Utf8FromCp1252(context.deviceSystem) + "\n";
     text += "  manufacturer  " + Utf8FromCp1252(context.deviceManufacturer) + "\n";
-    text +=
-        "Plan: " + std::string(PlanName(plan.kind)) + ", as " + Utf8FromCp1252(PlanReason(plan));
+    text += "Plan: " + std::string(PlanName(plan.kind)) + ", as " + Utf8FromCp1252(plan.reason);
     ClearProgressLine();
     console.out << text << "\n" << std::flush;
 }

@@ -66,15 +66,6 @@ const char* PlanKey(PlanKind kind) {
     return "nothing";
 }
 
-std::string PlanReason(const UpgradePlan& plan) {
-    const std::string ending = std::string(": ") + PlanName(plan.kind);
-    const std::string& rule = plan.rule;
-    if (rule.size() >= ending.size() &&
-        rule.compare(rule.size() - ending.size(), ending.size(), ending) == 0)
-        return rule.substr(0, rule.size() - ending.size());
-    return rule;
-}
-
 std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     // The hints' second lines begin with a space of their own.

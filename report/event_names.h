@@ -14,10 +14,6 @@ const char* SlotName(ImageSlot slot);        // "agent", "bootloader", "firmware
 const char* VerdictName(VerdictKind kind);   // "upgraded", "nothing to do", "failed", ...
 const char* PlanKey(PlanKind kind);          // "full", "firmware-only", "resume", "nothing"
 
-// Why the plan was chosen, without the plan's name that its rule ends in: "bootloader 1.1 is not
-// 1.2".
-std::string PlanReason(const UpgradePlan& plan);
-
 // A text with its line breaks as spaces: a verdict or a hint on one line.
 std::string OneLine(std::string text);
 

@@ -87,7 +87,7 @@ std::optional<fs::path> ReportStore::DefaultFolder() {
         return fs::path(local) / "Hexlift";
     return std::nullopt;
 #else
-    // The base directory specification: a relative XDG_STATE_HOME is to be ignored.
+    // A relative XDG_STATE_HOME means nothing reliable: it is passed over, as desktops do.
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
         return fs::path(state) / "hexlift";
     if (const char* home = std::getenv("HOME"); home && *home)

@@ -98,7 +98,7 @@ void RunReport::OnFirmwareInfo(const std::string& infoText) {
 }
 
 void RunReport::OnPlanDecided(const UpgradePlan& plan) {
-    Line(Now(), "plan", std::string(PlanName(plan.kind)) + ": " + PlanReason(plan));
+    Line(Now(), "plan", std::string(PlanName(plan.kind)) + ": " + plan.reason);
 }
 
 // A reconnection counts from the jump that made the device leave, which the bootloader's start

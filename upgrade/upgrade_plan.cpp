@@ -5,7 +5,7 @@ namespace hexlift {
 namespace {
 
 UpgradePlan Plan(PlanKind kind, const std::string& why) {
-    return {kind, why + ": " + PlanName(kind)};
+    return {kind, why + ": " + PlanName(kind), why};
 }
 
 }  // namespace

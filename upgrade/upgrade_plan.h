@@ -16,7 +16,8 @@ enum class PlanKind {
 
 struct UpgradePlan {
     PlanKind kind = PlanKind::Nothing;
-    std::string rule;  // why, in a line: "bootloader 1.1 is not 1.2: full upgrade"
+    std::string rule;    // why, in a line: "bootloader 1.1 is not 1.2: full upgrade"
+    std::string reason;  // the why alone: "bootloader 1.1 is not 1.2"
 };
 
 // What the embedded images carry, for the comparison.
