@@ -16,9 +16,12 @@ CHexliftSheet::CHexliftSheet(const Platform& platform)
     frame.AddPage(connectPage);
     frame.AddPage(programmingPage);
     frame.AddPage(finishPage);
+    // After the pages: the connect page shows the plan before the flow changes.
+    session.AddObserver(*this);
 }
 
 CHexliftSheet::~CHexliftSheet() {
+    session.RemoveObserver(*this);
     frame.onCancel = nullptr;
     // The page windows go with the modal run, before the pages themselves: a sheet that is
     // destroyed while its wizard still runs ends the run first.
@@ -35,8 +38,8 @@ void CHexliftSheet::OnCancel() {
     frame.EndWizard();
 }
 
-void CHexliftSheet::SkipProgramming() {
-    frame.RemovePage(programmingPage);
+void CHexliftSheet::OnPlanDecided(const UpgradePlan& plan) {
+    if (plan.kind == PlanKind::Nothing) frame.RemovePage(programmingPage);
 }
 
 }  // namespace hexlift

@@ -11,21 +11,24 @@
 
 namespace hexlift {
 
-class CHexliftSheet final : public WizardSheet {
+// The page flow is the sheet's: with nothing to write, Next leads from the connect page straight
+// to the finish page.
+class CHexliftSheet final : public WizardSheet, private UpgradeObserver {
   public:
     explicit CHexliftSheet(const Platform& platform);
-    ~CHexliftSheet();
+    ~CHexliftSheet() override;
 
     // The Cancel command: the exit confirmation.
     void OnCancel();
-
-    void SkipProgramming() override;
 
     CHexliftDlg welcomePage;
     CInformation informationPage;
     CConnect connectPage;
     CProgramming programmingPage;
     CFinish finishPage;
+
+  private:
+    void OnPlanDecided(const UpgradePlan& plan) override;
 };
 
 }  // namespace hexlift

@@ -1,4 +1,4 @@
-// The firmware image (155) programmed through the link on its real worker thread against the
+// The firmware image programmed through the link on its real worker thread against the
 // device simulator, in real time. At full USB speed with no flash time the figure to beat is the
 // bus itself: every report of every batch and of its reply crosses at one per millisecond, one
 // after the other, so the transfer cannot take less than their count in milliseconds. With every

@@ -7,8 +7,8 @@
 #include "app/standin_guard.h"
 #include "cli/device_choice.h"
 #include "cli/device_run.h"
-#include "pages/connect_texts.h"
 #include "report/report_store.h"
+#include "upgrade/owner_texts.h"
 
 namespace hexlift {
 
@@ -66,7 +66,7 @@ int ListDevices(const CliOptions& options, CliEnvironment& env) {
     }
     if (paths.empty()) {
         err << "hexlift-cli: no R-482-6 in bootloader mode found.\n"
-            << Utf8FromCp1252(kWaitingText) << "\n";
+            << Utf8FromCp1252(WaitingText()) << "\n";
         return exitcode::kNoDevice;
     }
     for (const std::string& path : paths) {

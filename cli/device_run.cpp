@@ -1,22 +1,12 @@
 #include "cli/device_run.h"
 
 #include "device/host_timing.h"
-#include "pages/connect_texts.h"
 #include "report/event_names.h"
+#include "upgrade/owner_texts.h"
 
 namespace hexlift {
 
 namespace {
-
-// The loop runs in slices of this long between looks at the interrupts and the time.
-constexpr uint32_t kSliceMs = 100;
-// A device that was opened and has not identified itself in this long does not answer; the
-// session would go on asking, as the wizard waits for the user.
-constexpr uint32_t kIdentifyBoundMs = 10000;
-// The second Ctrl+C that confirms a stop during a write must come within this.
-constexpr uint32_t kConfirmMs = 5000;
-// The worker's grace and the device's close after the end, with room to spare.
-constexpr uint32_t kCloseBoundMs = 3 * kWorkerStopGraceMs;
 
 constexpr const char* kStopQuestion =
     "Stopping now leaves the R-482-6 in bootloader mode; running the upgrade again finishes it.\n"
@@ -61,12 +51,23 @@ DeviceRun::~DeviceRun() = default;
 void DeviceRun::OnSearchLook(const SearchLook& look) {
     lastLook = look;
     looked = true;
+    deviceOpen = false;
+    changed = true;
+}
+
+void DeviceRun::OnIdentificationGaveUp(uint32_t attempts) {
+    unanswered = attempts;
+    changed = true;
+}
+
+void DeviceRun::OnClosed() {
+    closed = true;
     changed = true;
 }
 
 void DeviceRun::OnDeviceOpened(const std::string& path) {
-    if (devicePath.empty()) openedAt = env.clock.TickCount();
     devicePath = path;
+    deviceOpen = true;
     if (options.json) json.Device(path);
     changed = true;
 }
@@ -92,7 +93,7 @@ bool DeviceRun::Slice(uint32_t ms) {
             stopRequested = true;
         } else {
             confirmPending = true;
-            confirmDeadline = env.clock.TickCount() + kConfirmMs;
+            confirmDeadline = env.clock.TickCount() + kCliConfirmMs;
             text.Warn(kStopQuestion);
         }
     }
@@ -110,16 +111,19 @@ int DeviceRun::End(int exitCode, const std::string& message) {
 }
 
 void DeviceRun::WaitClosed() {
-    env.ui.RunUntil([this] { return !link.hid.Connected(); }, kCloseBoundMs);
+    env.ui.RunUntil([this] { return closed; }, kCliCloseBoundMs);
 }
 
 int DeviceRun::Interrupted() {
     const bool wrote = session.Writing();
-    session.Cancel();
+    session.Cancel(VerdictCause::StoppedByUser);
     WaitClosed();
     std::string message = "interrupted";
-    if (wrote)
-        message += ": the R-482-6 stays in bootloader mode; run the upgrade again to finish it";
+    if (wrote) {
+        const UpgradeVerdict& verdict = session.verdict();
+        message += ": the R-482-6 is left " + std::string(DeviceModeName(verdict.device)) + ".\n" +
+                   NextStepAdvice(verdict);
+    }
     if (!report.Path().empty()) message += "\nThe report of this run: " + report.Path().string();
     return End(exitcode::kInterrupted, message);
 }
@@ -130,8 +134,8 @@ int DeviceRun::Run() {
                    "refused: this build carries stand-in firmware and may not write to a device");
     if (options.expert) session.ToggleExpertMode();
     if (const int searched = Search(); searched >= 0) return searched;
+    // A look: the identification and the plan are its outcome, with no verdict and no report.
     if (options.command == CliCommand::Status) {
-        report.EndWithoutVerdict("status query: identified, nothing written");
         session.Cancel();
         WaitClosed();
         return exitcode::kDone;
@@ -157,18 +161,18 @@ int DeviceRun::Search() {
             return End(exitcode::kUsage,
                        "several R-482-6 are in bootloader mode; choose one with --device:" + list);
         }
-        if (looked && !link.hid.Connected() && !waiting) {
+        if (looked && !deviceOpen && !waiting) {
             if (lastLook.accessDenied)
                 return End(exitcode::kNoDevice, Utf8FromCp1252(kAccessDeniedText));
             return End(exitcode::kNoDevice,
                        "no R-482-6 in bootloader mode found" +
                            std::string(options.device ? " at " + *options.device : "") + ".\n" +
-                           Utf8FromCp1252(kWaitingText));
+                           Utf8FromCp1252(WaitingText()));
         }
-        if (!devicePath.empty() && now - openedAt >= kIdentifyBoundMs && !waiting)
+        if (unanswered >= kCliIdentifyAttempts && !waiting)
             return End(exitcode::kNoDevice, "the R-482-6 at " + devicePath +
                                                 " does not answer; power it off and on again");
-        if (!Slice(kSliceMs)) return Interrupted();
+        if (!Slice(kCliSliceMs)) return Interrupted();
     }
 }
 
@@ -190,7 +194,6 @@ int DeviceRun::Upgrade() {
         const bool yes = Confirmed();
         if (env.interrupts.load() > interruptsSeen || !Slice(0)) return Interrupted();
         if (!yes) {
-            report.EndWithoutVerdict("the user did not confirm the upgrade");
             session.Cancel();
             WaitClosed();
             text.Say("Nothing was written.");
@@ -199,7 +202,7 @@ int DeviceRun::Upgrade() {
     }
     session.StartRun();
     while (session.verdict().kind == VerdictKind::None)
-        if (!Slice(kSliceMs)) return Interrupted();
+        if (!Slice(kCliSliceMs)) return Interrupted();
     if (session.verdict().kind == VerdictKind::Upgraded) session.Finish();
     WaitClosed();
     PrintVerdict();
@@ -221,6 +224,9 @@ void DeviceRun::PrintVerdict() {
     }
     text.Warn(status);
     text.Warn(hint);
+    text.Warn("Cause: " + VerdictCauseText(verdict.cause) + ". The R-482-6 is left " +
+              DeviceModeName(verdict.device) + ".");
+    text.Warn(NextStepAdvice(verdict));
     if (!report.Path().empty()) text.Warn("The report of this run: " + report.Path().string());
 }
 

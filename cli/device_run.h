@@ -26,6 +26,8 @@ class DeviceRun final : public UpgradeObserver {
     int Run();
 
     void OnSearchLook(const SearchLook& look) override;
+    void OnIdentificationGaveUp(uint32_t attempts) override;
+    void OnClosed() override;
     void OnDeviceOpened(const std::string& path) override;
     void OnPlanDecided(const UpgradePlan& plan) override;
     void OnVerdict(const UpgradeVerdict& verdict) override;
@@ -60,7 +62,9 @@ class DeviceRun final : public UpgradeObserver {
     bool looked = false;
     bool changed = false;  // an event the loop waits for has come
     std::string devicePath;
-    uint32_t openedAt = 0;
+    bool deviceOpen = false;
+    bool closed = false;
+    uint32_t unanswered = 0;  // identification attempts given up
     int interruptsSeen = 0;
     bool stopRequested = false;   // the user's interrupt is to end the run
     bool confirmPending = false;  // a first Ctrl+C during a write waits for its second

@@ -26,7 +26,12 @@ class JsonOutput final : public UpgradeObserver {
     void OnPhase(const PhaseEvent& phase) override;
     void OnStep(ProgrammingStep entered, ProgrammingStep left) override;
     void OnProgress(const ProgressEvent& progress) override;
-    void OnReconnect(bool found) override;
+    void OnAwaitingDevice() override;
+    void OnDeviceBack(uint32_t ms) override;
+    void OnDeviceNotBack(uint32_t waitedMs) override;
+    void OnJump(const JumpEvent& jump) override;
+    void OnCrcMismatch(const CrcMismatchEvent& mismatch) override;
+    void OnDeviceRemoved(const RemovalEvent& removal) override;
     void OnVerdict(const UpgradeVerdict& verdict) override;
 
   private:
@@ -35,6 +40,8 @@ class JsonOutput final : public UpgradeObserver {
     std::ostream& out;
     const UpgradeContext& context;
     ImageSlot phase = ImageSlot::None;
+    std::string bootloaderBefore;
+    std::string firmwareBefore;
 };
 
 }  // namespace hexlift

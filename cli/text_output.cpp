@@ -52,7 +52,10 @@ void TextOutput::Good(const std::string& text) {
 
 void TextOutput::ShowDevice(const std::string& path, const UpgradePlan& plan) {
     std::string text = "R-482-6 at " + path + "\n";
-    text += "  bootloader    " + context.bootVersionText + "\n";
+    if (IdentifiedMode(context) == DeviceMode::Agent)
+        text += "  running       the bootloader agent: an unfinished bootloader upgrade\n";
+    else
+        text += "  bootloader    " + context.bootVersionText + "\n";
     text += "  firmware      " + Utf8FromCp1252(context.deviceFirmwareVersion) + "\n";
     text += "  system        " + Utf8FromCp1252(context.deviceSystem) + "\n";
     text += "  manufacturer  " + Utf8FromCp1252(context.deviceManufacturer) + "\n";
@@ -70,7 +73,6 @@ void TextOutput::OnPhase(const PhaseEvent& event) {
 
 void TextOutput::OnStep(ProgrammingStep entered, ProgrammingStep /*left*/) {
     step = entered;
-    awaitingReturn = false;
     if (entered == ProgrammingStep::Erasing || entered == ProgrammingStep::Programming ||
         entered == ProgrammingStep::Verifying) {
         // The terminal's line names the step; a log gets a line of its own.
@@ -80,9 +82,13 @@ void TextOutput::OnStep(ProgrammingStep entered, ProgrammingStep /*left*/) {
     }
 }
 
-void TextOutput::OnReconnect(bool found) {
-    if (!found && !awaitingReturn) Say("  waiting for the R-482-6 to start again");
-    awaitingReturn = !found;
+void TextOutput::OnAwaitingDevice() {
+    Say("  waiting for the R-482-6 to start again");
+}
+
+void TextOutput::OnDeviceBack(uint32_t ms) {
+    if (!console.outIsTerminal)
+        Say("  the R-482-6 answered again after " + std::to_string(ms) + " ms");
 }
 
 void TextOutput::OnProgress(const ProgressEvent& progress) {

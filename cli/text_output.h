@@ -30,7 +30,8 @@ class TextOutput final : public UpgradeObserver {
     void OnPhase(const PhaseEvent& phase) override;
     void OnStep(ProgrammingStep entered, ProgrammingStep left) override;
     void OnProgress(const ProgressEvent& progress) override;
-    void OnReconnect(bool found) override;
+    void OnAwaitingDevice() override;
+    void OnDeviceBack(uint32_t ms) override;
 
   private:
     void ClearProgressLine();
@@ -46,7 +47,6 @@ class TextOutput final : public UpgradeObserver {
     uint32_t runStart = 0;
     bool progressShown = false;  // a progress line stands on the terminal, not ended
     int tenthsShown = 0;         // plain progress lines printed
-    bool awaitingReturn = false;
 };
 
 }  // namespace hexlift

@@ -1,5 +1,7 @@
 #include "demo/device_summary.h"
 
+#include "device/device_facts.h"
+
 namespace hexlift {
 
 namespace {
@@ -25,9 +27,9 @@ std::string Base(SimMode mode) {
 }  // namespace
 
 DeviceSummary::DeviceSummary() {
-    firmware = std::make_unique<HexImage>(155);
-    bootloader = std::make_unique<HexImage>(161);
-    agent = std::make_unique<HexImage>(157);
+    firmware = std::make_unique<HexImage>(kFirmwareImageId);
+    bootloader = std::make_unique<HexImage>(kBootloaderImageId);
+    agent = std::make_unique<HexImage>(kAgentImageId);
 }
 
 std::string DeviceSummary::ModeText(SimDevice& device, bool cablePlugged) const {

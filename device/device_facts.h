@@ -54,4 +54,13 @@ inline bool SelectsRangedErase(int8_t major, int8_t minor) {
     return major >= 1 && major <= 98 && minor >= 1;
 }
 
+// The version bytes of a bootloader that can be asked for the application's info text
+// (command 6); an older one does not know the command.
+inline bool AnswersFirmwareInfo(int8_t major, int8_t minor) {
+    return major >= 1 && minor >= 1;
+}
+
+// The info text's system of the bootloader agent, the application that replaces a bootloader.
+inline constexpr const char* kAgentSystem = "Bootloader_Agent";
+
 }  // namespace hexlift

@@ -47,4 +47,16 @@ inline constexpr uint32_t kProgressMs = 300;
 inline constexpr uint32_t kNextPhaseMs = 1000;
 inline constexpr uint32_t kBootloaderStartMs = 3000;
 
+// The command line's loop runs in slices of this long between looks at the interrupts and the
+// time.
+inline constexpr uint32_t kCliSliceMs = 100;
+// A device that was opened and has not identified itself in this many attempts (a new one every
+// kReplyWatchMs) does not answer; the session would go on asking, as the wizard waits for the
+// user.
+inline constexpr uint32_t kCliIdentifyAttempts = 3;
+// The second Ctrl+C that confirms a stop during a write must come within this.
+inline constexpr uint32_t kCliConfirmMs = 5000;
+// The worker's grace and the device's close after the end, with room to spare.
+inline constexpr uint32_t kCliCloseBoundMs = 3 * kWorkerStopGraceMs;
+
 }  // namespace hexlift

@@ -245,14 +245,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // (b) Once the plan is shown, every step ends within the bound of its timers.
     if (!run.ended) Violated("(b) ends", run);
     // (a) No verdict the device did not earn.
-    const UpgradeContext& context = rig.sheet->session.context;
+    const PlanKind plan = rig.sheet->session.plan().kind;
     const BootloaderLink& link = rig.sheet->link;
     auto claimed = [&](const HexImage& image) { return device.claimedCrcs.count(image.crc) > 0; };
     if (run.verdict == campaign::kSucceeded) {
         bool earned = claimed(link.FirmwareImage());
-        if (!context.firmwareOnly) earned = earned && claimed(link.BootloaderImage());
-        if (!context.firmwareOnly && !context.resumeAgent)
-            earned = earned && claimed(link.AgentImage());
+        if (plan != PlanKind::FirmwareOnly) earned = earned && claimed(link.BootloaderImage());
+        if (plan == PlanKind::Full) earned = earned && claimed(link.AgentImage());
         if (!earned) Violated("(a) success without the device's CRCs", run);
     } else if (run.verdict == campaign::kNotNecessary) {
         if (!device.claimedCurrentBootloader || !device.claimedCurrentFirmware ||

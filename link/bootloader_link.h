@@ -101,6 +101,8 @@ class BootloaderLink {
     void SetCurrentImage(HexImage& image);
     // User-interface thread, the only one that sets it.
     HexImage* CurrentImage() const { return currentImage; }
+    // Any thread: the tick count of the clock the worker's passes and the frames' times run on.
+    uint32_t TickCount() { return clock.TickCount(); }
     // The embedded images, for SetCurrentImage and to be read; their records are the link's to
     // read while a transfer runs.
     HexImage& FirmwareImage() { return firmwareImage; }

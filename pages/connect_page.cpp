@@ -1,9 +1,9 @@
 #include "pages/connect_page.h"
 
-#include "pages/connect_texts.h"
 #include "pages/control_ids.h"
 #include "pages/page_colours.h"
 #include "pages/wizard_sheet.h"
+#include "upgrade/owner_texts.h"
 
 namespace hexlift {
 
@@ -56,7 +56,7 @@ void CConnect::OnWaiting() {
     window->Invalidate(kStatusLabel);
     window->Show(kProgressBar, true);
     window->SetText(kStatusLabel, "Connecting the R-482-6");
-    window->SetText(kInfoLabel, kWaitingText);
+    window->SetText(kInfoLabel, WaitingText());
     accessHintShown = false;
     sheet.frame.SetWizardButtons(kWizardCancel);
 }
@@ -71,7 +71,7 @@ void CConnect::OnSearchTick() {
 // A device that is there but may not be opened would otherwise leave the user waiting in silence.
 void CConnect::OnSearchLook(const SearchLook& look) {
     if (look.accessDenied == accessHintShown) return;
-    window->SetText(kInfoLabel, look.accessDenied ? kAccessDeniedText : kWaitingText);
+    window->SetText(kInfoLabel, look.accessDenied ? kAccessDeniedText : WaitingText());
     accessHintShown = look.accessDenied;
 }
 
@@ -81,18 +81,15 @@ void CConnect::OnPlanDecided(const UpgradePlan& plan) {
     window->Show(kProgressBar, false);
     window->SetPos(kProgressBar, 0);
     window->SetText(kStatusLabel, "Perfect! Your R-482-6 is now successfully connected.");
-    // With nothing to write, Next leads straight to the verdict.
-    if (plan.kind == PlanKind::Nothing) sheet.SkipProgramming();
     window->SetText(kInfoLabel, PlanText(plan));
     sheet.frame.SetWizardButtons(kWizardNext | kWizardCancel);
 }
 
 std::string CConnect::PlanText(const UpgradePlan& plan) const {
-    const UpgradeContext& context = sheet.session.context;
-    const std::string bootloaderVersion = sheet.link.BootloaderImageVersion();
-    const std::string firmwareVersion = sheet.link.FirmwareImageVersion();
-    const std::string text = "Current bootloader version:\t\t" + context.bootVersionText +
-                             "\nCurrent firmware version:\t\t" + context.deviceFirmwareVersion;
+    const std::string& bootloaderVersion = plan.bootloaderTo;
+    const std::string& firmwareVersion = plan.firmwareTo;
+    const std::string text = "Current bootloader version:\t\t" + plan.bootloaderFrom +
+                             "\nCurrent firmware version:\t\t" + plan.firmwareFrom;
     switch (plan.kind) {
         case PlanKind::Resume:
             return "Unfinished bootloader upgrade detected!"

@@ -40,11 +40,12 @@ bool CFinish::OnSetActive() {
     window->SetFont(kHintLabel, *hintFont);
     sheet.frame.SetWizardButtons(kWizardFinish);
     sheet.session.Finish();
-    window->SetText(kVerdictLabel, sheet.session.context.finishStatusText);
-    window->SetText(kHintLabel, sheet.session.context.finishInfoText);
+    const UpgradeVerdict& verdict = sheet.session.verdict();
+    window->SetText(kVerdictLabel, verdict.statusText);
+    window->SetText(kHintLabel, verdict.infoText);
     // Support asks for it; after a failure it is one click away.
     const bool offerReport =
-        !sheet.session.context.upgradeSucceeded && sheet.report && !sheet.report->Path().empty();
+        verdict.kind == VerdictKind::Failed && sheet.report && !sheet.report->Path().empty();
     if (offerReport) window->SetText(kReportLink, ReportLinkMarkup(sheet.report->Path()));
     window->Show(kReportLink, offerReport);
     return true;

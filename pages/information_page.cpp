@@ -1,7 +1,9 @@
 #include "pages/information_page.h"
 
 #include "pages/control_ids.h"
+#include "pages/page_colours.h"
 #include "pages/wizard_sheet.h"
+#include "upgrade/owner_texts.h"
 
 namespace hexlift {
 
@@ -9,21 +11,17 @@ namespace {
 
 using namespace ids::information;
 
-// „ and “ are the code page's bytes 0x84 and 0x93.
-constexpr const char* kInstructions =
-    "This program can be used to upgrade the firmware of your Quenzel R-482-6 Trigger "
-    "Sequencer.\n\nTo perform the upgrade the R-482-6 must be connected to your PC using an USB "
-    "cable and put into the bootloader mode by doing the following steps:\n\n"
-    "  1. Power-off your R-482-6\n"
-    "  2. Press the \x84SHIFT\x93 button of your R-482-6 (bottom right)\n"
-    "  3. Power-on your R-482-6 while keep the R-482-6's \x84SHIFT\x93 button pressed";
+std::string Instructions() {
+    return "This program can be used to upgrade the firmware of your Quenzel R-482-6 Trigger "
+           "Sequencer.\n\nTo perform the upgrade the R-482-6 must be connected to your PC using "
+           "an USB cable and put into the bootloader mode by doing the following steps:\n\n" +
+           BootloaderModeSteps("\n");
+}
 
 constexpr const char* kWarning =
     "Please do NOT power-off your R-482-6 during the upgrade!\nYou will be informed when the "
     "update is finished.\n\nTo exit the bootloader mode after the upgrade simply power-off and "
     "power-on your R-482-6.";
-
-constexpr Colour kWarningColour = Rgb(255, 0, 0);
 
 // The instructions wrap to eleven lines in 9-point Arial Bold, which Windows draws 14 pixels a
 // line at 96 DPI: their box reaches 8 units further down, into room the warning's five lines
@@ -53,7 +51,7 @@ bool CInformation::OnSetActive() {
     window->SetFont(kInstructionsLabel, *textFont);
     window->SetFont(kWarningLabel, *textFont);
     window->SetFont(kConfirmCheck, *textFont);
-    window->SetText(kInstructionsLabel, kInstructions);
+    window->SetText(kInstructionsLabel, Instructions());
     window->SetText(kWarningLabel, kWarning);
     RequestButtons();
     return true;
@@ -64,7 +62,7 @@ void CInformation::OnClicked(int controlId) {
 }
 
 std::optional<Colour> CInformation::ControlColour(int controlId) {
-    if (controlId == kWarningLabel) return kWarningColour;
+    if (controlId == kWarningLabel) return kRed;
     return std::nullopt;
 }
 

@@ -47,8 +47,8 @@ void CHexliftDlg::OnInitDialog() {
 
 bool CHexliftDlg::OnSetActive() {
     sheet.frame.SetWizardButtons(kWizardNext);
-    versionText = "V1.1 (FW: " + sheet.link.FirmwareImageVersion() +
-                  ", BTL: " + sheet.link.BootloaderImageVersion() + ")";
+    versionText = "V1.1 (FW: " + sheet.session.CarriedFirmwareVersion() +
+                  ", BTL: " + sheet.session.CarriedBootloaderVersion() + ")";
     window->SetText(kVersionLine, versionText);
     return true;
 }

@@ -33,9 +33,6 @@ class WizardSheet {
     WizardSheet(const WizardSheet&) = delete;
     WizardSheet& operator=(const WizardSheet&) = delete;
 
-    // Nothing is to be written: Next leads from the connect page straight to the finish page.
-    virtual void SkipProgramming() = 0;
-
   private:
     // Before everything that waits through it: the link's StopWorker runs in its destructor.
     FrameClock uiClock;
@@ -51,7 +48,7 @@ class WizardSheet {
 
   protected:
     explicit WizardSheet(const Platform& platform);
-    ~WizardSheet() = default;
+    virtual ~WizardSheet() = default;
 };
 
 }  // namespace hexlift

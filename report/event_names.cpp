@@ -36,36 +36,6 @@ const char* SlotName(ImageSlot slot) {
     return "none";
 }
 
-const char* VerdictName(VerdictKind kind) {
-    switch (kind) {
-        case VerdictKind::Upgraded:
-            return "upgraded";
-        case VerdictKind::NothingToDo:
-            return "nothing to do";
-        case VerdictKind::Failed:
-            return "failed";
-        case VerdictKind::Cancelled:
-            return "cancelled";
-        case VerdictKind::None:
-            break;
-    }
-    return "none";
-}
-
-const char* PlanKey(PlanKind kind) {
-    switch (kind) {
-        case PlanKind::Full:
-            return "full";
-        case PlanKind::FirmwareOnly:
-            return "firmware-only";
-        case PlanKind::Resume:
-            return "resume";
-        case PlanKind::Nothing:
-            break;
-    }
-    return "nothing";
-}
-
 std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     // The hints' second lines begin with a space of their own.

@@ -11,8 +11,6 @@ namespace hexlift {
 
 const char* StepName(ProgrammingStep step);  // "erasing", "programming", ...
 const char* SlotName(ImageSlot slot);        // "agent", "bootloader", "firmware"
-const char* VerdictName(VerdictKind kind);   // "upgraded", "nothing to do", "failed", ...
-const char* PlanKey(PlanKind kind);          // "full", "firmware-only", "resume", "nothing"
 
 // A text with its line breaks as spaces: a verdict or a hint on one line.
 std::string OneLine(std::string text);

@@ -8,12 +8,6 @@ namespace hexlift {
 
 namespace {
 
-// Intel HEX record types that a batch may carry.
-constexpr uint8_t kData = 0x00;
-constexpr uint8_t kSegmentAddress = 0x02;
-constexpr uint8_t kLinearAddress = 0x04;
-constexpr size_t kRecordOverhead = 5;  // length, two address bytes, type, checksum
-
 std::string Hex(const uint8_t* bytes, size_t count) {
     std::string text;
     char pair[4];
@@ -77,41 +71,16 @@ std::string FrameDescriber::Describe(bool sent, const std::vector<uint8_t>& mess
 }
 
 std::string FrameDescriber::DescribeBatch(const std::vector<uint8_t>& message) {
-    size_t at = 1;
-    int records = 0;
-    bool any = false;
-    uint32_t low = 0;
-    uint32_t high = 0;
-    while (at + kRecordOverhead <= message.size()) {
-        const size_t length = message[at];
-        if (at + kRecordOverhead + length > message.size()) break;
-        const uint32_t offset = uint32_t(message[at + 1]) << 8 | message[at + 2];
-        const uint8_t type = message[at + 3];
-        const uint8_t* data = &message[at + 4];
-        if (type == kLinearAddress && length == 2)
-            upperAddress = uint32_t(data[0] << 8 | data[1]) << 16;
-        if (type == kSegmentAddress && length == 2)
-            upperAddress = uint32_t(data[0] << 8 | data[1]) << 4;
-        if (type == kData && length > 0) {
-            // As the device addresses its flash, like the images in the report's head.
-            const uint32_t first = (upperAddress + offset) | kPhysicalToDevice;
-            const uint32_t last = first + uint32_t(length) - 1;
-            if (!any || first < low) low = first;
-            if (!any || last > high) high = last;
-            any = true;
-        }
-        ++records;
-        at += kRecordOverhead + length;
-    }
+    const BatchSpan span = batches.Read(message);
     char text[80];
-    if (any)
-        std::snprintf(text, sizeof text, "%d records 0x%08X-0x%08X", records, unsigned(low),
-                      unsigned(high));
+    if (span.any)
+        std::snprintf(text, sizeof text, "%d records 0x%08X-0x%08X", span.records,
+                      unsigned(span.low), unsigned(span.high));
     else
-        std::snprintf(text, sizeof text, "%d records, no data", records);
+        std::snprintf(text, sizeof text, "%d records, no data", span.records);
     std::string summary = text;
-    if (at != message.size())
-        summary += " (+" + std::to_string(message.size() - at) + " bytes not a record)";
+    if (span.parsed != message.size())
+        summary += " (+" + std::to_string(message.size() - span.parsed) + " bytes not a record)";
     return summary;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "link/batch_span.h"
+
 namespace hexlift {
 
 // A text the device sent, between quotes, with what is not printable ASCII as \xNN; it ends at
@@ -24,9 +26,7 @@ class FrameDescriber {
 
   private:
     std::string DescribeBatch(const std::vector<uint8_t>& message);
-    // The upper half of the address, as the last address record set it; a batch without one goes
-    // on from the batch before.
-    uint32_t upperAddress = 0;
+    BatchReader batches;
 };
 
 }  // namespace hexlift

@@ -39,15 +39,17 @@ RunReport::RunReport(ReportStore& store, const BootloaderLink& link, Clock& cloc
 void RunReport::Begin() {
     if (begun) return;
     begun = true;
-    origin = Now();
     std::string why;
     file = store.Create(path, why);
     if (!file) {
         path.clear();
+        beforeRun.clear();
         if (onUnwritable) onUnwritable(why);
         return;
     }
     WriteHead();
+    for (const Pending& line : beforeRun) Write(line);
+    beforeRun.clear();
 }
 
 void RunReport::WriteHead() {
@@ -70,20 +72,34 @@ void RunReport::WriteHead() {
 }
 
 void RunReport::Line(uint32_t time, const char* tag, const std::string& text) {
+    if (!opened) return;  // nothing of a run before its device is opened
+    Pending line{time, tag, text};
+    if (!begun) return beforeRun.push_back(std::move(line));
+    Write(line);
+}
+
+void RunReport::Write(const Pending& line) {
     if (!file) return;
-    std::fprintf(file.get(), "[%9ld] %-9s %s\n", long(int32_t(time - origin)), tag, text.c_str());
+    std::fprintf(file.get(), "[%9ld] %-9s %s\n", long(int32_t(line.time - origin)),
+                 line.tag.c_str(), line.text.c_str());
     std::fflush(file.get());
 }
 
-void RunReport::EndWithoutVerdict(const std::string& why) {
-    if (verdictWritten) return;
-    verdictWritten = true;
-    Line(Now(), "verdict", "none: " + why);
+void RunReport::Note(const std::string& tag, const std::string& text) {
+    Line(Now(), tag.c_str(), text);
 }
 
 void RunReport::OnDeviceOpened(const std::string& devicePath) {
-    Begin();
+    if (!opened) {
+        opened = true;
+        origin = Now();
+    }
     Line(Now(), "open", devicePath);
+}
+
+void RunReport::OnIdentificationGaveUp(uint32_t attempts) {
+    Line(Now(), "no answer",
+         "identification given up unanswered (attempt " + std::to_string(attempts) + ")");
 }
 
 void RunReport::OnBootInfo(int8_t major, int8_t minor) {
@@ -98,16 +114,32 @@ void RunReport::OnFirmwareInfo(const std::string& infoText) {
 }
 
 void RunReport::OnPlanDecided(const UpgradePlan& plan) {
-    Line(Now(), "plan", std::string(PlanName(plan.kind)) + ": " + plan.reason);
+    const uint32_t now = Now();
+    Line(now, "plan", std::string(PlanName(plan.kind)) + ": " + plan.reason);
+    Line(now, "plan",
+         "bootloader " + plan.bootloaderFrom + " -> " + plan.bootloaderTo + ", firmware " +
+             plan.firmwareFrom + " -> " + plan.firmwareTo);
+    for (const PlanPhase& each : plan.phases) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%-10s image %u version %s 0x%08X-0x%08X CRC 0x%04X, erase %s%s, %s -> %s",
+                      SlotName(each.slot), unsigned(each.imageId), each.version.c_str(),
+                      unsigned(each.start), unsigned(each.end), unsigned(each.crc),
+                      CommandName(each.eraseCommand).c_str(),
+                      each.eraseCommand == CmdEraseRange ? " (range)" : " (whole flash)",
+                      DeviceModeKey(each.before), DeviceModeKey(each.after));
+        Line(now, "phase", text);
+    }
 }
 
-// A reconnection counts from the jump that made the device leave, which the bootloader's start
-// may hold seconds before the phase; without one, from the phase's start.
+void RunReport::OnRunStarted() {
+    Begin();
+    Line(Now(), "run", "started by the user");
+}
+
 void RunReport::OnPhase(const PhaseEvent& event) {
     phase = event.slot;
-    const uint32_t now = Now();
-    if (!jumped) jumpAt = now;
-    Line(now, "phase",
+    Line(Now(), "phase",
          std::to_string(event.number) + " of " + std::to_string(event.count) + ": " +
              SlotName(event.slot));
 }
@@ -125,7 +157,6 @@ void RunReport::EndStep(const StepRun& run, bool confirmed, uint32_t time) {
 
 void RunReport::OnStep(ProgrammingStep entered, ProgrammingStep left) {
     const uint32_t now = Now();
-    jumped = false;  // the connection that a jump asked for is made
     if (IsWriteStep(left) && current.step == left)
         EndStep(current, entered != ProgrammingStep::Failed, now);
     if (entered == ProgrammingStep::Failed) {
@@ -140,30 +171,72 @@ void RunReport::OnStep(ProgrammingStep entered, ProgrammingStep left) {
     Line(now, "step", std::string(StepName(entered)) + " of the " + SlotName(phase));
 }
 
-void RunReport::OnReconnect(bool found) {
-    const uint32_t now = Now();
-    Line(now, "reconnect",
-         std::string(found ? "device back " : "device not back yet ") +
-             std::to_string(int32_t(now - jumpAt)) +
-             (jumped ? " ms after the jump" : " ms after the phase began"));
+void RunReport::OnJump(const JumpEvent& jump) {
+    Line(Now(), "jump",
+         jump.started == ImageSlot::Firmware
+             ? std::string("the device is told to start its application")
+             : std::string("the device is told to start the ") + SlotName(jump.started) +
+                   " just written");
+}
+
+void RunReport::OnAwaitingDevice() {
+    Line(Now(), "waiting", "the device is not there yet; looked for every 500 ms");
+}
+
+void RunReport::OnDeviceBack(uint32_t ms) {
+    Line(Now(), "back", "the device answered " + std::to_string(ms) + " ms after the jump");
+}
+
+void RunReport::OnDeviceNotBack(uint32_t waitedMs) {
+    Line(Now(), "not back",
+         "the device had not answered " + std::to_string(waitedMs) + " ms after the jump");
+}
+
+void RunReport::OnCrcMismatch(const CrcMismatchEvent& mismatch) {
+    char text[160];
+    if (mismatch.complete)
+        std::snprintf(text, sizeof text,
+                      "%s 0x%08X-0x%08X: expected CRC 0x%04X, the device's 0x%04X",
+                      SlotName(mismatch.slot), unsigned(mismatch.start), unsigned(mismatch.end),
+                      unsigned(mismatch.expected), unsigned(mismatch.got));
+    else
+        std::snprintf(text, sizeof text,
+                      "%s 0x%08X-0x%08X: expected CRC 0x%04X, the reply held no CRC",
+                      SlotName(mismatch.slot), unsigned(mismatch.start), unsigned(mismatch.end),
+                      unsigned(mismatch.expected));
+    Line(Now(), "crc", text);
 }
 
 // When the cable went (or the device jumped away) is what support asks first about a failure.
-void RunReport::OnDeviceRemoved() {
-    Line(Now(), "removed", "the system reports the device gone");
+void RunReport::OnDeviceRemoved(const RemovalEvent& removal) {
+    std::string text = "the system reports the device gone";
+    if (removal.step != ProgrammingStep::Idle)
+        text += std::string(" while ") + StepName(removal.step) + " the " + SlotName(removal.phase);
+    if (removal.inTransfer) {
+        char address[48];
+        std::snprintf(address, sizeof address, ", the last batch sent at 0x%08X",
+                      unsigned(removal.lastAddress));
+        text += address;
+    }
+    Line(Now(), "removed", text);
 }
 
 void RunReport::OnVerdict(const UpgradeVerdict& verdict) {
+    Begin();
     if (verdictWritten) return;
     verdictWritten = true;
     const uint32_t now = Now();
-    std::string text = VerdictName(verdict.kind);
-    if (verdict.kind == VerdictKind::Failed)
-        text += std::string(": ") + StepName(verdict.failedStep) + " of the " +
-                SlotName(verdict.failedPhase);
+    std::string text = VerdictKey(verdict.kind);
+    if (verdict.kind == VerdictKind::Failed || verdict.kind == VerdictKind::Cancelled)
+        text += std::string(": ") + VerdictCauseKey(verdict.cause) + ", " +
+                StepName(verdict.failedStep) + " of the " + SlotName(verdict.failedPhase);
     Line(now, "verdict", text);
+    if (verdict.cause != VerdictCause::None) Line(now, "cause", VerdictCauseText(verdict.cause));
+    Line(now, "device", DeviceModeName(verdict.device));
     if (!verdict.statusText.empty()) Line(now, "status", OneLine(verdict.statusText));
     if (!verdict.infoText.empty()) Line(now, "hint", OneLine(verdict.infoText));
+    const std::string advice = NextStepAdvice(verdict);
+    if (!advice.empty()) Line(now, "next", advice);
 }
 
 void RunReport::OnFrame(FrameDirection direction, uint32_t time,
@@ -173,10 +246,6 @@ void RunReport::OnFrame(FrameDirection direction, uint32_t time,
         if (sent && message == current.lastSent) ++current.retransmissions;
         if (sent) current.lastSent = message;
         current.awaitingReply = sent;
-    }
-    if (sent && !message.empty() && message[0] == CmdJumpToApp) {
-        jumpAt = time;
-        jumped = true;
     }
     Line(time, sent ? ">" : "<", describer.Describe(sent, message));
 }

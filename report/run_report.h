@@ -1,11 +1,13 @@
 #pragma once
 // The report of one run, for support: an observer of the upgrade session that writes a plain
 // text file as the run goes, one line per event, flushed at once, so that a crash or a pulled
-// plug leaves everything up to that moment. It begins when the run first opens a device (a run
-// that never finds one leaves no report) with what the program is and runs on; then the device's
-// identification, the plan and its rule, each phase and step with its start, duration, result,
-// retransmissions and time-outs, each reconnection with its delay, the verdict and its hint, and
-// every frame of the exchange, decoded, with its millisecond.
+// plug leaves everything up to that moment. A run is what the user started (the plan carried
+// out, or nothing to do confirmed): a look at the device that ends before that writes nothing,
+// so that it never pushes a run's report out of the kept ones. The report begins with what the
+// program is and runs on; then the device's identification, the plan with its phases, each
+// phase and step with its start, duration, result, retransmissions and time-outs, each jump and
+// how long the device took to come back, the verdict with its cause, where the device is left
+// and what to do next, and every frame of the exchange, decoded, with its millisecond.
 //
 // It holds no user name, computer name or home path: only what the program, the system and the
 // device say of themselves.
@@ -40,20 +42,26 @@ class RunReport final : public UpgradeObserver {
 
     // Told once, with the reason, when the report cannot be written. The run goes on.
     std::function<void(const std::string& why)> onUnwritable;
-    // The report being written; empty until a device was opened, and when it cannot be written.
+    // The report being written; empty until the run began, and when it cannot be written.
     const std::filesystem::path& Path() const { return path; }
-    // The front end ends the run without one (a status query): the report says why, and a
-    // verdict the session gives as it closes is not recorded.
-    void EndWithoutVerdict(const std::string& why);
+    // A line of the front end's own, with the time now: how the run ended for it (an exit status,
+    // an output that was lost).
+    void Note(const std::string& tag, const std::string& text);
 
     void OnDeviceOpened(const std::string& devicePath) override;
+    void OnIdentificationGaveUp(uint32_t attempts) override;
     void OnBootInfo(int8_t major, int8_t minor) override;
     void OnFirmwareInfo(const std::string& infoText) override;
     void OnPlanDecided(const UpgradePlan& plan) override;
+    void OnRunStarted() override;
     void OnPhase(const PhaseEvent& phase) override;
     void OnStep(ProgrammingStep entered, ProgrammingStep left) override;
-    void OnReconnect(bool found) override;
-    void OnDeviceRemoved() override;
+    void OnJump(const JumpEvent& jump) override;
+    void OnAwaitingDevice() override;
+    void OnDeviceBack(uint32_t ms) override;
+    void OnDeviceNotBack(uint32_t waitedMs) override;
+    void OnCrcMismatch(const CrcMismatchEvent& mismatch) override;
+    void OnDeviceRemoved(const RemovalEvent& removal) override;
     void OnVerdict(const UpgradeVerdict& verdict) override;
     void OnFrame(FrameDirection direction, uint32_t time,
                  const std::vector<uint8_t>& message) override;
@@ -67,10 +75,16 @@ class RunReport final : public UpgradeObserver {
         bool awaitingReply = false;  // the step's last frame went out and nothing came back
         std::vector<uint8_t> lastSent;
     };
+    struct Pending {
+        uint32_t time;
+        std::string tag;
+        std::string text;
+    };
 
     void Begin();
     void WriteHead();
     void Line(uint32_t time, const char* tag, const std::string& text);
+    void Write(const Pending& line);
     uint32_t Now() { return clock.TickCount(); }
     void EndStep(const StepRun& run, bool confirmed, uint32_t time);
 
@@ -82,14 +96,13 @@ class RunReport final : public UpgradeObserver {
     std::filesystem::path path;
     bool begun = false;
     bool verdictWritten = false;
+    bool opened = false;
     uint32_t origin = 0;
+    // What came before the run began: written once it does, dropped if it never does.
+    std::vector<Pending> beforeRun;
     FrameDescriber describer;
     StepRun current;
     ImageSlot phase = ImageSlot::None;
-    // A reconnection's delay counts from the jump that made the device leave, or, in a phase
-    // that began without one, from the phase's start.
-    uint32_t jumpAt = 0;
-    bool jumped = false;
 };
 
 }  // namespace hexlift

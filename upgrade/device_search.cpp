@@ -1,6 +1,7 @@
 // Finding the device, identifying it and deciding the plan; the new connection between phases.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "device/device_facts.h"
 #include "device/host_timing.h"
@@ -21,6 +22,14 @@ void UpgradeSession::OnPollTick() {
     Connect();
 }
 
+// The device was opened and has not identified itself within the watch: the attempt is given up
+// and a new connection made.
+void UpgradeSession::OnReplyWatchTick() {
+    if (identificationPending)
+        Tell([&](UpgradeObserver& o) { o.OnIdentificationGaveUp(identifications); });
+    OnPollTick();
+}
+
 void UpgradeSession::OpenAndIdentify(std::function<void(bool found)> then) {
     // The device is never closed or opened under a running worker.
     StopWorker([this, then = std::move(then)] {
@@ -31,6 +40,7 @@ void UpgradeSession::OpenAndIdentify(std::function<void(bool found)> then) {
         firmwareCheckPending = false;
         firmwareConfirmed = false;
         if (found) {
+            ++identifications;
             ListenToLink();
             link.StartWorker();
             Tell([&](UpgradeObserver& o) { o.OnDeviceOpened(link.hid.DevicePath()); });
@@ -49,8 +59,8 @@ void UpgradeSession::Connect() {
             return;
         }
         pollTimer.Stop();
-        replyWatchTimer.Start(kReplyWatchMs,
-                              [this] { Deliver([this] { OnPollTick(); }, &replyWatchTimer); });
+        replyWatchTimer.Start(
+            kReplyWatchMs, [this] { Deliver([this] { OnReplyWatchTick(); }, &replyWatchTimer); });
     });
 }
 
@@ -63,17 +73,16 @@ void UpgradeSession::TellSearchLook(bool found) {
 // (a crowded hub); looking for it once would send the next erase to nothing. The run holds its
 // erase back meanwhile, and its step watchdog bounds the wait.
 void UpgradeSession::Reconnect(std::function<void()> then) {
-    StopReconnecting();
+    StopAwaitingDevice();
     OpenAndIdentify([this, then = std::move(then)](bool found) {
-        Tell([&](UpgradeObserver& o) { o.OnReconnect(found); });
         if (!found) {
-            reconnecting = true;
+            awaitingDevice = true;
+            Tell([](UpgradeObserver& o) { o.OnAwaitingDevice(); });
             reconnectTimer.Start(kPollMs, [this] {
                 Deliver(
                     [this] {
                         OpenAndIdentify([this](bool back) {
-                            Tell([&](UpgradeObserver& o) { o.OnReconnect(back); });
-                            if (back) StopReconnecting();
+                            if (back) StopAwaitingDevice();
                         });
                     },
                     &reconnectTimer);
@@ -83,8 +92,8 @@ void UpgradeSession::Reconnect(std::function<void()> then) {
     });
 }
 
-void UpgradeSession::StopReconnecting() {
-    reconnecting = false;
+void UpgradeSession::StopAwaitingDevice() {
+    awaitingDevice = false;
     reconnectTimer.Stop();
 }
 
@@ -92,9 +101,16 @@ void UpgradeSession::StopReconnecting() {
 // the identification goes out.
 void UpgradeSession::IdentificationEnded() {
     replyWatchTimer.Stop();
+    mode = IdentifiedMode(context);
+    if (jumpPending) {
+        jumpPending = false;
+        identifications = 0;
+        const uint32_t ms = link.TickCount() - jumpedAt;
+        Tell([&](UpgradeObserver& o) { o.OnDeviceBack(ms); });
+    }
     UpdateSearchState(SearchState::Connected);
     identificationPending = false;
-    OnIdentified();
+    if (onIdentified) std::exchange(onIdentified, nullptr)();
 }
 
 void UpgradeSession::OnBootReply(uint8_t command, const uint8_t* payload, uint16_t count) {
@@ -102,10 +118,14 @@ void UpgradeSession::OnBootReply(uint8_t command, const uint8_t* payload, uint16
     if (command == CmdReadFirmwareInfo) return OnFirmwareInfo(payload, count);
     if (!IsStepCommand(command)) return;  // a reply to any other command: nothing
     // A reply without both CRC bytes cannot confirm the flash: it counts as a mismatch.
-    const bool confirmed =
-        command != CmdReadCrc ||
-        (count >= 2 && uint16_t(payload[0] | payload[1] << 8) == link.CurrentImage()->crc);
-    Pause(kReplyPauseMs, [this, command, confirmed] {
+    const bool complete = count >= 2;
+    const uint16_t got = complete ? uint16_t(payload[0] | payload[1] << 8) : 0;
+    const bool confirmed = command != CmdReadCrc || (complete && got == link.CurrentImage()->crc);
+    Pause(kReplyPauseMs, [this, command, confirmed, complete, got] {
+        if (command == CmdReadCrc) {
+            crcGot = got;
+            crcComplete = complete;
+        }
         // While the identification checks the firmware, the CRC reply is the identification's.
         if (command == CmdReadCrc && firmwareCheckPending) {
             firmwareCheckPending = false;
@@ -137,7 +157,7 @@ void UpgradeSession::OnBootInfo(const uint8_t* payload, uint16_t count) {
         // A timed-out identification may have ended during the pause.
         if (!identificationPending) return;
         versionAnswered = true;
-        if (context.bootVersionMajor >= 1 && context.bootVersionMinor >= 1)
+        if (AnswersFirmwareInfo(context.bootVersionMajor, context.bootVersionMinor))
             link.SendCommand(CmdReadFirmwareInfo, kIdentifyAttempts, kIdentifyTimeoutMs);
         else
             IdentificationEnded();
@@ -169,19 +189,22 @@ void UpgradeSession::OnFirmwareInfo(const uint8_t* payload, uint16_t count) {
     });
 }
 
-void UpgradeSession::OnBootTimeout(uint8_t /*command*/) {
+void UpgradeSession::OnBootTimeout(uint8_t command) {
     if (firmwareCheckPending) {
         // Unconfirmed: the plan is to write the firmware.
         firmwareCheckPending = false;
         IdentificationEnded();
         return;
     }
+    if (identificationPending && (command == CmdReadBootInfo || command == CmdReadFirmwareInfo))
+        Tell([&](UpgradeObserver& o) { o.OnIdentificationGaveUp(identifications); });
     identificationPending = false;
-    EnterStep(ProgrammingStep::Failed);
+    Fail(FailureCause(false));
 }
 
-CarriedVersions UpgradeSession::Carried() const {
-    return {link.BootloaderImageVersion(), link.FirmwareImageVersion()};
+CarriedImages UpgradeSession::Carried() const {
+    return {link.AgentImage(), link.BootloaderImage(), link.FirmwareImage(),
+            link.BootloaderImageVersion(), link.FirmwareImageVersion()};
 }
 
 void UpgradeSession::UpdateSearchState(SearchState state) {
@@ -201,14 +224,7 @@ void UpgradeSession::UpdateSearchState(SearchState state) {
 // Once, when the device is first identified.
 void UpgradeSession::DecidePlan() {
     decidedPlan = ChoosePlan(context, Carried(), firmwareConfirmed);
-    ApplyPlanFlags(context, decidedPlan.kind);
-    if (decidedPlan.kind == PlanKind::Nothing) {
-        context.finishStatusText = kNotNecessaryText;
-        context.finishInfoText = kRunningHint;
-    }
     Tell([&](UpgradeObserver& o) { o.OnPlanDecided(decidedPlan); });
-    if (decidedPlan.kind == PlanKind::Nothing)
-        SetVerdict(VerdictKind::NothingToDo, kNotNecessaryText);
 }
 
 }  // namespace hexlift

@@ -1,6 +1,7 @@
 #pragma once
-// The state the wizard pages share; plain fields, user-interface thread only. Texts are code page
-// 1252 byte strings as the device and the program's literals supply them.
+// What the device said of itself, and the expert switch; plain fields, user-interface thread
+// only. Texts are code page 1252 byte strings as the device and the program's literals supply
+// them.
 #include <cstdint>
 #include <string>
 
@@ -14,12 +15,7 @@ struct UpgradeContext {
     std::string deviceFirmwareVersion = "N/A";
     std::string deviceSystem = "N/A";
     std::string deviceManufacturer = "N/A";
-    std::string finishStatusText;
-    std::string finishInfoText;
-    bool upgradeSucceeded = true;
     bool expertMode = false;
-    bool firmwareOnly = false;  // plan: firmware only
-    bool resumeAgent = false;   // plan: resume after an interrupted upgrade (tested first)
 };
 
 }  // namespace hexlift

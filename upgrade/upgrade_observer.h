@@ -26,9 +26,33 @@ struct PhaseEvent {
 };
 
 struct ProgressEvent {
-    int32_t done = 0;  // the current step's, as the link counts it
+    int32_t done = 0;  // the current step's, as the link counts it: records, or attempts
     int32_t total = 0;
     double runFraction = 0;  // the whole run, 0 to 1, never falling back
+};
+
+// The device was told to start an image: the one just written (the agent, the new bootloader) or,
+// at the end, its application.
+struct JumpEvent {
+    ImageSlot started = ImageSlot::None;  // Firmware: the application
+};
+
+// A run's step failed because the device's CRC of the range is not the image's.
+struct CrcMismatchEvent {
+    ImageSlot slot = ImageSlot::None;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint16_t expected = 0;
+    uint16_t got = 0;
+    bool complete = true;  // false: the reply was too short to hold a CRC
+};
+
+// The system says the open device went away.
+struct RemovalEvent {
+    ProgrammingStep step = ProgrammingStep::Idle;  // the run's step then; Idle outside a run
+    ImageSlot phase = ImageSlot::None;
+    bool inTransfer = false;   // a program step had sent records
+    uint32_t lastAddress = 0;  // the first flash address of the last batch sent, if inTransfer
 };
 
 class UpgradeObserver {
@@ -43,23 +67,32 @@ class UpgradeObserver {
     virtual void OnSearchLook(const SearchLook& /*look*/) {}
     // A device was opened and asked who it is.
     virtual void OnDeviceOpened(const std::string& /*path*/) {}
-    // The system says the open device is going away (unplugged, or switched off): a record of the
-    // run notes when. The run learns of the loss from the link's time-outs.
-    virtual void OnDeviceRemoved() {}
+    // An identification was given up unanswered (it starts again): the attempts so far, in this
+    // search or since the last jump.
+    virtual void OnIdentificationGaveUp(uint32_t /*attempts*/) {}
     // The answer to CmdReadBootInfo (the version bytes) and to CmdReadFirmwareInfo (its text).
     virtual void OnBootInfo(int8_t /*major*/, int8_t /*minor*/) {}
     virtual void OnFirmwareInfo(const std::string& /*infoText*/) {}
     // The device is identified and the plan decided; it does not change for the rest of the run.
     virtual void OnPlanDecided(const UpgradePlan& /*plan*/) {}
+    // The user asked for the plan to be carried out.
+    virtual void OnRunStarted() {}
     virtual void OnPhase(const PhaseEvent& /*phase*/) {}
     // A step begins (Erasing, Programming, Verifying), the phase is verified (Done) or the run
     // fails (Failed); left is the step the run was in, which for Failed is the one that failed.
     virtual void OnStep(ProgrammingStep /*entered*/, ProgrammingStep /*left*/) {}
     virtual void OnProgress(const ProgressEvent& /*progress*/) {}
-    // Between phases: the device is looked for again after its jump; found tells whether it was
-    // there at this look.
-    virtual void OnReconnect(bool /*found*/) {}
+    virtual void OnJump(const JumpEvent& /*jump*/) {}
+    // After a jump (or at the start of a run): the device is looked for; it is back, identified,
+    // after ms since the jump or the look began; or the run ended while it was not back.
+    virtual void OnAwaitingDevice() {}
+    virtual void OnDeviceBack(uint32_t /*ms*/) {}
+    virtual void OnDeviceNotBack(uint32_t /*waitedMs*/) {}
+    virtual void OnCrcMismatch(const CrcMismatchEvent& /*mismatch*/) {}
+    virtual void OnDeviceRemoved(const RemovalEvent& /*removal*/) {}
     virtual void OnVerdict(const UpgradeVerdict& /*verdict*/) {}
+    // The session has ended its connection: the device is closed and nothing more is sent.
+    virtual void OnClosed() {}
     // Each frame with the tick count of its write or of its completion; message is the command
     // code and its payload, without the CRC.
     virtual void OnFrame(FrameDirection /*direction*/, uint32_t /*time*/,

@@ -1,52 +1,127 @@
 #include "upgrade/upgrade_plan.h"
 
+#include <cstdio>
+
+#include "device/device_facts.h"
+
 namespace hexlift {
 
 namespace {
 
-UpgradePlan Plan(PlanKind kind, const std::string& why) {
-    return {kind, why + ": " + PlanName(kind), why};
+// The version bytes of a version text "major.minor"; 0.0 for anything else.
+void VersionBytes(const std::string& text, int8_t& major, int8_t& minor) {
+    int high = 0;
+    int low = 0;
+    if (std::sscanf(text.c_str(), "%d.%d", &high, &low) != 2) high = low = 0;
+    major = int8_t(high);
+    minor = int8_t(low);
+}
+
+PlanPhase Phase(ImageSlot slot, uint16_t imageId, const HexImage& image, const std::string& version,
+                bool rangedErase, DeviceMode before, DeviceMode after) {
+    PlanPhase phase;
+    phase.slot = slot;
+    phase.imageId = imageId;
+    phase.version = version.empty() ? "-" : version;
+    phase.start = image.startAddress;
+    phase.end = image.startAddress + (image.length ? image.length - 1 : 0);
+    phase.crc = image.crc;
+    phase.records = image.lineCount;
+    phase.eraseCommand = rangedErase ? CmdEraseRange : CmdEraseFlash;
+    if (rangedErase) {
+        phase.eraseStart = kEraseStart;
+        phase.eraseEnd = kEraseEnd;
+    }
+    phase.before = before;
+    phase.after = after;
+    return phase;
 }
 
 }  // namespace
 
-UpgradePlan ChoosePlan(const UpgradeContext& context, const CarriedVersions& carried,
-                       bool firmwareComplete) {
-    if (context.deviceSystem == "Bootloader_Agent")
-        return Plan(PlanKind::Resume, "the device runs the Bootloader Agent");
-    if (context.bootVersionText != carried.bootloader)
-        return Plan(PlanKind::Full,
-                    "bootloader " + context.bootVersionText + " is not " + carried.bootloader);
-    if (context.expertMode) return Plan(PlanKind::Full, "expert mode");
-    if (context.deviceFirmwareVersion != carried.firmware)
-        return Plan(PlanKind::FirmwareOnly,
-                    "firmware " + context.deviceFirmwareVersion + " is not " + carried.firmware);
-    // The info text comes early in the firmware image, so a firmware cut short by a power loss
-    // names the current version too: only the device's CRC of its range tells it is complete.
-    if (!firmwareComplete)
-        return Plan(PlanKind::FirmwareOnly,
-                    "firmware " + carried.firmware + " is not confirmed complete by its CRC");
-    return Plan(PlanKind::Nothing, "bootloader " + carried.bootloader + " and firmware " +
-                                       carried.firmware + " are current");
+DeviceMode IdentifiedMode(const UpgradeContext& context) {
+    // The agent answers with version bytes that no bootloader uses (it erases by the whole flash),
+    // and names itself in its info text; a bootloader that finds the agent in flash names it too.
+    if (context.deviceSystem == kAgentSystem &&
+        !SelectsRangedErase(context.bootVersionMajor, context.bootVersionMinor))
+        return DeviceMode::Agent;
+    return DeviceMode::Bootloader;
 }
 
-void ApplyPlanFlags(UpgradeContext& context, PlanKind kind) {
-    switch (kind) {
-        case PlanKind::Resume:
-            context.resumeAgent = true;
-            context.firmwareOnly = false;
-            break;
+UpgradePlan ChoosePlan(const UpgradeContext& context, const CarriedImages& carried,
+                       bool firmwareComplete) {
+    UpgradePlan plan;
+    plan.bootloaderFrom = context.bootVersionText;
+    plan.firmwareFrom = context.deviceFirmwareVersion;
+    plan.bootloaderTo = carried.bootloaderVersion;
+    plan.firmwareTo = carried.firmwareVersion;
+    const bool agentRuns = IdentifiedMode(context) == DeviceMode::Agent;
+    const bool rangedNow = SelectsRangedErase(context.bootVersionMajor, context.bootVersionMinor);
+    int8_t newMajor = 0;
+    int8_t newMinor = 0;
+    VersionBytes(carried.bootloaderVersion, newMajor, newMinor);
+    const bool rangedAfter = SelectsRangedErase(newMajor, newMinor);
+
+    if (agentRuns) {
+        plan.kind = PlanKind::Resume;
+        plan.reason = "the device runs the Bootloader Agent";
+    } else if (context.deviceSystem == kAgentSystem) {
+        // Power was lost once the agent was in flash, and the bootloader was started with SHIFT
+        // held: it cannot rewrite itself, so the agent is written and started first.
+        plan.kind = PlanKind::Full;
+        plan.reason = "bootloader " + context.bootVersionText +
+                      " answered with the Bootloader Agent in flash";
+    } else if (context.bootVersionText != carried.bootloaderVersion) {
+        plan.kind = PlanKind::Full;
+        plan.reason =
+            "bootloader " + context.bootVersionText + " is not " + carried.bootloaderVersion;
+    } else if (context.expertMode) {
+        plan.kind = PlanKind::Full;
+        plan.reason = "expert mode";
+    } else if (context.deviceFirmwareVersion != carried.firmwareVersion) {
+        plan.kind = PlanKind::FirmwareOnly;
+        plan.reason =
+            "firmware " + context.deviceFirmwareVersion + " is not " + carried.firmwareVersion;
+    } else if (!firmwareComplete) {
+        // The info text comes early in the firmware image, so a firmware cut short by a power
+        // loss names the current version too: only the device's CRC of its range tells it is
+        // complete.
+        plan.kind = PlanKind::FirmwareOnly;
+        plan.reason =
+            "firmware " + carried.firmwareVersion + " is not confirmed complete by its CRC";
+    } else {
+        plan.kind = PlanKind::Nothing;
+        plan.reason = "bootloader " + carried.bootloaderVersion + " and firmware " +
+                      carried.firmwareVersion + " are current";
+    }
+    plan.rule = plan.reason + ": " + PlanName(plan.kind);
+
+    const PlanPhase agent =
+        Phase(ImageSlot::Agent, kAgentImageId, carried.agent, carried.agent.version, rangedNow,
+              DeviceMode::Bootloader, DeviceMode::Agent);
+    // The agent erases the old bootloader with the whole-flash erase; the new bootloader starts
+    // once it is written.
+    const PlanPhase bootloader =
+        Phase(ImageSlot::Bootloader, kBootloaderImageId, carried.bootloader,
+              carried.bootloaderVersion, false, DeviceMode::Agent, DeviceMode::Bootloader);
+    const bool firmwareAlone = plan.kind == PlanKind::FirmwareOnly;
+    const PlanPhase firmware = Phase(
+        ImageSlot::Firmware, kFirmwareImageId, carried.firmware, carried.firmwareVersion,
+        firmwareAlone ? rangedNow : rangedAfter, DeviceMode::Bootloader, DeviceMode::Bootloader);
+    switch (plan.kind) {
         case PlanKind::Full:
-            context.resumeAgent = false;
-            context.firmwareOnly = false;
+            plan.phases = {agent, bootloader, firmware};
+            break;
+        case PlanKind::Resume:
+            plan.phases = {bootloader, firmware};
             break;
         case PlanKind::FirmwareOnly:
-            context.firmwareOnly = true;
-            context.resumeAgent = false;
+            plan.phases = {firmware};
             break;
-        case PlanKind::Nothing:  // the flags stay as they were
+        case PlanKind::Nothing:
             break;
     }
+    return plan;
 }
 
 const char* PlanName(PlanKind kind) {
@@ -61,6 +136,20 @@ const char* PlanName(PlanKind kind) {
             break;
     }
     return "nothing to do";
+}
+
+const char* PlanKey(PlanKind kind) {
+    switch (kind) {
+        case PlanKind::Full:
+            return "full";
+        case PlanKind::FirmwareOnly:
+            return "firmware-only";
+        case PlanKind::Resume:
+            return "resume";
+        case PlanKind::Nothing:
+            break;
+    }
+    return "nothing";
 }
 
 }  // namespace hexlift

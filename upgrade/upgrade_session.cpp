@@ -82,8 +82,21 @@ DeviceRemovalReceiver UpgradeSession::RemovalReceiver() {
     };
 }
 
+// Where the run stood when the device left: what support asks first about a failure.
 void UpgradeSession::OnRemovalNotice(const std::string& path) {
-    if (link.hid.MatchesDevicePath(path)) Tell([](UpgradeObserver& o) { o.OnDeviceRemoved(); });
+    if (!link.hid.MatchesDevicePath(path)) return;
+    RemovalEvent removal;
+    // A device leaves when told to start another image; only a removal besides counts.
+    const bool expected = jumpPending || startingApplication;
+    if (runBegun && outcome.kind == VerdictKind::None) {
+        removal.step = step;
+        removal.phase = currentPhase;
+        removedDuringRun = !expected;
+        removal.inTransfer = step == ProgrammingStep::Programming && batchSent;
+        removal.lastAddress = removal.inTransfer ? lastBatchAddress : 0;
+    }
+    if (!expected) mode = DeviceMode::Gone;
+    Tell([&](UpgradeObserver& o) { o.OnDeviceRemoved(removal); });
 }
 
 void UpgradeSession::ListenToLink() {
@@ -143,6 +156,13 @@ void UpgradeSession::StopWorker(std::function<void()> then) {
 
 void UpgradeSession::OnFrame(FrameDirection direction, uint32_t time,
                              const std::vector<uint8_t>& message) {
+    if (direction == FrameDirection::Sent && !message.empty() && message[0] == CmdProgramFlash) {
+        const BatchSpan span = batches.Read(message);
+        if (span.any) {
+            lastBatchAddress = span.low;
+            batchSent = true;
+        }
+    }
     Tell([&](UpgradeObserver& o) { o.OnFrame(direction, time, message); });
     // The application has been told to start: nothing more goes to the device.
     if (startingApplication && direction == FrameDirection::Sent && !message.empty() &&
@@ -154,9 +174,14 @@ void UpgradeSession::Finish() {
     if (finished) return;
     finished = true;
     host.ClearProgress();
+    if (outcome.kind == VerdictKind::None && search == SearchState::Connected &&
+        decidedPlan.kind == PlanKind::Nothing)
+        SetVerdict(VerdictKind::NothingToDo, VerdictCause::None, kNotNecessaryText, kRunningHint);
     if (closed) return;
+    const bool succeeded =
+        outcome.kind == VerdictKind::Upgraded || outcome.kind == VerdictKind::NothingToDo;
     // The device leaves its bootloader for the new firmware now, even if the user then cancels.
-    if (context.upgradeSucceeded && link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs)) {
+    if (succeeded && link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs)) {
         // The connection ends once the jump is written, or at the latest after a worker's grace
         // (without a device the jump never goes out).
         startingApplication = true;
@@ -166,10 +191,12 @@ void UpgradeSession::Finish() {
     CloseConnection();
 }
 
-void UpgradeSession::Cancel() {
-    if (outcome.kind == VerdictKind::None) {
-        outcome.kind = VerdictKind::Cancelled;
-        Tell([&](UpgradeObserver& o) { o.OnVerdict(outcome); });
+void UpgradeSession::Cancel(VerdictCause cause) {
+    // A look at the device that never became a run has no verdict of an upgrade.
+    if (outcome.kind == VerdictKind::None && runBegun) {
+        outcome.failedStep = step;
+        outcome.failedPhase = currentPhase;
+        SetVerdict(VerdictKind::Cancelled, cause, "", "");
     }
     EndHostRun();
     CloseConnection();
@@ -187,12 +214,14 @@ void UpgradeSession::CloseConnection() {
     held.clear();
     if (!link.BeginStopWorker()) {
         link.hid.CloseDevice();
+        Tell([](UpgradeObserver& o) { o.OnClosed(); });
         return;
     }
     finishTimer.Start(kWorkerStopGraceMs, [this] {
         finishTimer.Stop();
         link.EndStopWorker();
         link.hid.CloseDevice();
+        Tell([](UpgradeObserver& o) { o.OnClosed(); });
     });
 }
 

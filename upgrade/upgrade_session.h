@@ -1,9 +1,10 @@
 #pragma once
 // The upgrade itself, apart from any front end: it waits for the R-482-6 in bootloader mode,
-// identifies it, decides the plan, runs the plan's phases (erase, program, verify, then the jump
-// to the image just written and a new connection), reaches a verdict and, when the run did not
-// fail, starts the device's application. It runs on the user-interface thread's queue (events
-// and timers), the link and the host session, and tells its observers every event.
+// identifies it, decides the plan, walks the plan's phases (upgrade_run.cpp: erase, program,
+// verify, then the jump to the image just written and the wait until it answers), reaches a
+// verdict and, when the run did not fail, starts the device's application. It runs on the
+// user-interface thread's queue (events and timers), the link and the host session, and tells its
+// observers every event.
 //
 // Its waits (the pause after each reply, the worker's grace when it stops, the bootloader's
 // start) are timers, not sleeps: the thread stays free for the user. While one runs, the link's
@@ -16,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "link/batch_span.h"
 #include "link/bootloader_link.h"
 #include "platform/host_session.h"
 #include "platform/ui_queue.h"
+#include "upgrade/device_mode.h"
 #include "upgrade/run_progress.h"
+#include "upgrade/run_task.h"
 #include "upgrade/session_timer.h"
 #include "upgrade/upgrade_context.h"
 #include "upgrade/upgrade_observer.h"
@@ -58,15 +62,16 @@ class UpgradeSession {
     void StartSearch();
     // The whole run's progress as the host is shown it: this many parts.
     static constexpr uint32_t kProgressScale = 1000;
-    // Runs the plan's phases. Once.
+    // Walks the plan's phases. Once.
     void StartRun();
-    // The verdict is on screen: after success (or nothing to do) the device is told to start its
-    // application; then the worker stops and the device is closed.
+    // The user goes on to the verdict: with nothing to do it is given now; after success (or
+    // nothing to do) the device is told to start its application; then the worker stops and the
+    // device is closed.
     void Finish();
-    // The user has confirmed that the wizard ends: every timer stops, what the host gave is given
-    // back, the worker stops and the device is closed. The verdict, if there was none, is
-    // Cancelled.
-    void Cancel();
+    // The user (or the system) ends the session: every timer stops, what the host gave is given
+    // back, the worker stops and the device is closed. A run under way ends Cancelled with the
+    // cause; a session that never began a run (a look at the device) ends without a verdict.
+    void Cancel(VerdictCause cause = VerdictCause::StoppedByUser);
 
     // What the session knows; read by the front ends.
     UpgradeContext context;
@@ -75,13 +80,21 @@ class UpgradeSession {
     ProgrammingStep state() const { return step; }
     ImageSlot phase() const { return currentPhase; }
     uint32_t phaseNumber() const { return phaseIndex; }
-    uint32_t phaseCount() const { return phases; }
+    uint32_t phaseCount() const { return uint32_t(decidedPlan.phases.size()); }
     const UpgradeVerdict& verdict() const { return outcome; }
+    DeviceMode deviceMode() const { return mode; }
+    // The versions the embedded images carry.
+    std::string CarriedBootloaderVersion() const { return link.BootloaderImageVersion(); }
+    std::string CarriedFirmwareVersion() const { return link.FirmwareImageVersion(); }
     // From the run's first erase until its verdict: the host is held awake.
     bool Writing() const { return hostRun; }
+    // A device is open (the session talks to one, or is about to close it).
+    bool DeviceOpen() const { return link.hid.Connected(); }
+    // The session has ended its connection for good.
+    bool Closed() const { return closed && !DeviceOpen(); }
     // True from a connection's CmdReadBootInfo until its identification has ended, and while a
-    // reconnection is still looking for the device.
-    bool IdentificationPending() const { return identificationPending || reconnecting; }
+    // device that jumped is still looked for.
+    bool IdentificationPending() const { return identificationPending || awaitingDevice; }
 
     // The link's reply and time-out events as its worker posts them; public so that a test can
     // deliver one that no device sent.
@@ -113,38 +126,48 @@ class UpgradeSession {
 
     // --- finding and identifying the device (device_search.cpp)
     void OnPollTick();
+    void OnReplyWatchTick();
     void Connect();
     // Stop, close, open; when the device is there, start the worker and ask for its version.
     // then(found) follows.
     void OpenAndIdentify(std::function<void(bool found)> then);
-    // Between phases: a new connection, looked for again every 500 ms until the device is back.
+    // A new connection for a phase, looked for again every 500 ms until the device is back; then
+    // follows after the first look.
     void Reconnect(std::function<void()> then);
-    void StopReconnecting();
+    void StopAwaitingDevice();
     void OnBootInfo(const uint8_t* payload, uint16_t count);
     void OnFirmwareInfo(const uint8_t* payload, uint16_t count);
     void IdentificationEnded();
     void UpdateSearchState(SearchState state);
     void DecidePlan();
     void TellSearchLook(bool found);
-    CarriedVersions Carried() const;
+    CarriedImages Carried() const;
 
-    // --- the programming run (programming_run.cpp)
+    // --- the run (upgrade_run.cpp)
+    RunTask Run();
     HexImage& ImageOf(ImageSlot slot);
-    // Points the link at the slot's image and connects anew; then follows once the device has
-    // been looked for.
-    void SelectPhase(ImageSlot slot, std::function<void()> then);
+    // The run's waits, each a continuation the coroutine awaits.
+    auto Paused(uint32_t ms);
+    auto Reconnected();
+    auto NextPhaseDue();
+    auto Identified();
+    auto StepReplied();
+    // A step: shown, its command sent (an erase once the device is identified), its watchdog and
+    // progress poll started; true once its reply has come and confirms it.
     void EnterStep(ProgrammingStep next);
+    bool RunningImageFits(const PlanPhase& phase) const;
+    void SendErase(const PlanPhase& phase);
     void OnStepReply(uint8_t command, bool confirmed);
-    void OnIdentified();
-    bool RunningImageFits() const;
-    bool SendErase();
-    void EnterDone();
-    void EnterFailed();
-    void StartNextPhaseTimer();
     void OnProgressTick();
     void TellProgress(int32_t done, int32_t total);
+    void PhaseVerified();
+    void Jump(ImageSlot started, DeviceMode next);
+    // The run ends here with its cause, from wherever it was.
+    void Fail(VerdictCause cause);
+    VerdictCause FailureCause(bool watchdog) const;
     void EndHostRun();
-    void SetVerdict(VerdictKind kind, const char* statusText);
+    void SetVerdict(VerdictKind kind, VerdictCause cause, const char* statusText,
+                    const char* infoText);
 
     BootloaderLink& link;
     UiQueue& ui;
@@ -162,7 +185,7 @@ class UpgradeSession {
     };
     std::deque<Held> held;
 
-    // The search.
+    // The search and the identification of each connection.
     SessionTimer pollTimer;
     SessionTimer replyWatchTimer;
     SessionTimer reconnectTimer;
@@ -170,28 +193,39 @@ class UpgradeSession {
     UpgradePlan decidedPlan;
     bool searching = false;
     bool identificationPending = false;
-    bool reconnecting = false;     // a reconnection has not found the device yet
     bool versionAnswered = false;  // this identification has had its CmdReadBootInfo answered
     // The identification's last step for a device that seems current: its CRC of the firmware.
     bool firmwareCheckPending = false;
     bool firmwareConfirmed = false;
-    std::function<void()> afterReconnect;  // the run's continuation once the device is back
+    uint32_t identifications = 0;  // attempts since the search began or the device jumped
+    DeviceMode mode = DeviceMode::Unknown;
 
-    // The run.
+    // The run: the coroutine and what it waits for.
+    RunTask run;
+    std::function<void()> onIdentified;     // the erase waits for the device's identification
+    std::function<void(bool)> onStepReply;  // a step waits for its reply: confirmed or not
+    bool awaitingDevice = false;            // a device that jumped is not back yet
+    bool removedDuringRun = false;
     SessionTimer watchdogTimer;
     SessionTimer progressTimer;
     SessionTimer nextPhaseTimer;
     ProgrammingStep step = ProgrammingStep::Idle;
     ImageSlot currentPhase = ImageSlot::None;
     uint32_t phaseIndex = 0;
-    uint32_t phases = 0;
-    bool running = false;
-    bool eraseHeldBack = false;
-    bool identified = false;  // the device has identified itself since the last phase change
-    bool phaseChangePending = false;
     bool hostRun = false;  // the host is held awake for the run
     RunProgress progress;
     UpgradeVerdict outcome;
+    // The device was told to start an image and has not identified itself since.
+    bool jumpPending = false;
+    uint32_t jumpedAt = 0;
+    // The last verification's answer, for the mismatch's figures.
+    uint16_t crcGot = 0;
+    bool crcComplete = false;
+    // The program step's last batch sent, for where a removal caught the transfer.
+    BatchReader batches;
+    uint32_t lastBatchAddress = 0;
+    bool batchSent = false;
+    bool runBegun = false;
 
     // The end.
     SessionTimer finishTimer;

@@ -157,7 +157,7 @@ TEST_F(HostSessionTest, AWholeUpgradeHoldsOneLockFromTheFirstEraseToTheVerdict) 
 
     user.PressNext();
     ASSERT_TRUE(RunEnded());
-    ASSERT_TRUE(sheet->session.context.upgradeSucceeded);
+    ASSERT_EQ(sheet->session.verdict().kind, VerdictKind::Upgraded);
     ExpectTheLockAtTheFirstErase();
     EXPECT_TRUE(Released());
 
@@ -193,7 +193,7 @@ TEST_F(HostSessionTest, AFailedRunGivesTheLockBackAndCallsTheUserWhenInTheBackgr
     elsewhere.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
     ASSERT_TRUE(RunEnded());
-    ASSERT_FALSE(sheet->session.context.upgradeSucceeded);
+    ASSERT_EQ(sheet->session.verdict().kind, VerdictKind::Failed);
     ExpectTheLockAtTheFirstErase();
     EXPECT_TRUE(Released());
     EXPECT_TRUE(LauncherShows([](const LauncherUpdate& u) { return u.urgent; }));

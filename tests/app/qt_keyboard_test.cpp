@@ -101,7 +101,7 @@ TEST_F(KeyboardTest, WholeUpgradeWithKeysOnly) {
 
     // Finish: Finish has the focus and Return ends the wizard.
     EXPECT_EQ(Focus(), Button("finish"));
-    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
+    EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Upgraded);
     Press(Qt::Key_Return);
     EXPECT_FALSE(frame.Window()->isVisible());
     EXPECT_EQ(sheet.finishPage.window, nullptr);
@@ -128,7 +128,7 @@ TEST_F(KeyboardTest, EscapeThenReturnOrSpaceMidWriteLetsTheUpgradeFinish) {
     }
     ASSERT_TRUE(RunUntil([&] { return user.Buttons().nextEnabled; }, 60000));
     EXPECT_EQ(sheet.session.state(), ProgrammingStep::Done);
-    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
+    EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Upgraded);
 }
 
 // As in a classic wizard: a focused button answers Return itself, any other focus lets the default

@@ -11,9 +11,7 @@ namespace {
 
 auto Fields(const UpgradeContext& c) {
     return std::tie(c.bootVersionMajor, c.bootVersionMinor, c.bootVersionText, c.deviceInfoText,
-                    c.deviceFirmwareVersion, c.deviceSystem, c.deviceManufacturer,
-                    c.finishStatusText, c.finishInfoText, c.upgradeSucceeded, c.expertMode,
-                    c.firmwareOnly, c.resumeAgent);
+                    c.deviceFirmwareVersion, c.deviceSystem, c.deviceManufacturer, c.expertMode);
 }
 
 // What a user could see change: the page, its controls, the buttons, and the shared state.
@@ -23,7 +21,7 @@ struct Snapshot {
     std::vector<bool> checks;
     bool next, finish, back;
     std::tuple<int8_t, int8_t, std::string, std::string, std::string, std::string, std::string,
-               std::string, std::string, bool, bool, bool, bool>
+               bool>
         context;
     bool operator==(const Snapshot&) const = default;
 };
@@ -48,8 +46,7 @@ class SheetTest : public PageTest {
 
 TEST_F(SheetTest, StartsWithTheContextDefaultsAndEveryOtherFieldZero) {
     EXPECT_EQ(Fields(sheet.session.context),
-              Fields(UpgradeContext{0, 0, "0.0", "N/A", "N/A", "N/A", "N/A", "", "", true, false,
-                                    false, false}));
+              Fields(UpgradeContext{0, 0, "0.0", "N/A", "N/A", "N/A", "N/A", false}));
     EXPECT_EQ(sheet.link.eventSink, nullptr);
     EXPECT_EQ(sheet.link.eraseStart, 0u);
     EXPECT_EQ(sheet.link.eraseEnd, 0u);
@@ -153,7 +150,7 @@ TEST_F(SheetTest, TheExitQuestionDefaultsToNoOnlyWhileTheFlashIsWritten) {
     ASSERT_TRUE(loop.RunUntil([&] { return host.Holding(); }, 10000));
     EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::No);
     ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 120000));
-    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
+    EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Upgraded);
     EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::Yes);
 }
 

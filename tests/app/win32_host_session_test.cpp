@@ -142,7 +142,7 @@ TEST_F(Win32HostSessionTest, ARunHoldsTheSessionAndTheSystemAwakeUntilItsVerdict
     frame.RunModal();
     user.join();
 
-    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
+    EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Upgraded);
     EXPECT_EQ(beforeRun, TRUE);
     EXPECT_EQ(duringRun, FALSE);
     EXPECT_EQ(afterRun, TRUE);

@@ -194,7 +194,7 @@ TEST_F(Win32WizardTest, AWholeUpgradeThroughAllFivePages) {
     });
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
     EXPECT_FALSE(sheet.session.context.expertMode);
-    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
+    EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Upgraded);
     ASSERT_FALSE(device.Commands().empty());
     EXPECT_EQ(device.Commands().back().code, CmdJumpToApp);
 }
@@ -236,7 +236,7 @@ TEST_F(Win32WizardTest, AFailedProgramStepShowsRedResultsAndTheHint) {
         {"Finish", [&] { ASSERT_TRUE(WaitForFinish(me) && me.PressFinish()); }},
         {"gone", [&] { TheWizardIsGone(); }},
     });
-    EXPECT_FALSE(sheet.session.context.upgradeSucceeded);
+    EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Failed);
     for (const CommandRecord& command : device.Commands()) EXPECT_NE(command.code, CmdJumpToApp);
 }
 
@@ -297,7 +297,7 @@ TEST_F(Win32WizardTest, EscapeAsksOnEveryPage) {
         {"gone", [&] { TheWizardIsGone(); }},
     });
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
-    EXPECT_TRUE(sheet.session.context.upgradeSucceeded);
+    EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Upgraded);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_options.h"
+#include "device/device_facts.h"
 #include "platform/lock/exclusive_backend.h"
 #include "sim/sim_scenarios.h"
 #include "tests/cli/cli_rig.h"
@@ -134,8 +135,8 @@ void InterruptWhileProgrammingTheBootloader(CliRig& rig, uint32_t gapMs, int cou
     auto watch = std::make_shared<std::function<void()>>();
     *watch = [&rig, gapMs, count, watch] {
         const std::string text = rig.out.str();
-        if (text.find("\"image\":\"bootloader\"") == std::string::npos ||
-            text.rfind("\"step\":\"programming\"") < text.find("\"image\":\"bootloader\"")) {
+        const size_t phase = text.find("\"event\":\"phase\",\"image\":\"bootloader\"");
+        if (phase == std::string::npos || text.rfind("\"step\":\"programming\"") < phase) {
             rig.loop.After(20, *watch);
             return;
         }
@@ -153,9 +154,13 @@ TEST(CliInterrupt, StoppedMidWriteThenRerunResumes) {
     InterruptWhileProgrammingTheBootloader(rig, 1000, 2);
     EXPECT_EQ(rig.Run({"upgrade", "--yes", "--json"}), exitcode::kInterrupted);
     EXPECT_THAT(rig.err.str(), HasSubstr("Press Ctrl+C again within 5 seconds"));
-    EXPECT_THAT(rig.err.str(), HasSubstr("stays in bootloader mode"));
+    // The agent writes the bootloader: that is where the device is left, and what resumes.
+    EXPECT_THAT(rig.err.str(),
+                HasSubstr("left running the bootloader agent: an unfinished bootloader upgrade"));
+    EXPECT_THAT(rig.err.str(), HasSubstr("run the upgrade again: it resumes"));
     ASSERT_EQ(rig.Reports().size(), 1u);
-    EXPECT_THAT(CliRig::Read(rig.Reports()[0]), HasSubstr("] verdict   cancelled"));
+    EXPECT_THAT(CliRig::Read(rig.Reports()[0]),
+                HasSubstr("] verdict   cancelled: stopped-by-user, programming of the bootloader"));
     EXPECT_FALSE(rig.host.Holding());  // what the run took from the host is given back
     EXPECT_EQ(rig.host.Count(HostCall::Begin), 1);
 
@@ -200,11 +205,16 @@ TEST(CliReport, UnwritableFolderCostsOneWarning) {
     EXPECT_EQ(rig.device.Mode(), SimMode::Application);
 }
 
-// The report subcommand: the last report whole, and the list with verdicts, newest first.
+// The report subcommand: the last report whole, and the list with verdicts, newest first. A
+// status look writes none: it would push a run's report out of the kept ones.
 TEST(CliReport, ReportPrintsTheLastAndListsAll) {
     CliRig rig;
     OldBootloader(rig);
+    rig.device.AddFault({FaultKind::DropReply, CmdProgramFlash, 0});
+    ASSERT_EQ(rig.Run({"upgrade", "--yes"}), exitcode::kFailed);
+    rig.device.ClearFaults();
     ASSERT_EQ(rig.Run({"status"}), exitcode::kDone);
+    EXPECT_EQ(rig.Reports().size(), 1u);
     ASSERT_EQ(rig.Run({"upgrade", "--yes"}), exitcode::kDone);
     ASSERT_EQ(rig.Run({"report"}), exitcode::kDone);
     EXPECT_THAT(rig.out.str(), StartsWith("Hexlift run report"));
@@ -213,7 +223,7 @@ TEST(CliReport, ReportPrintsTheLastAndListsAll) {
     const std::vector<std::string> lines = rig.OutLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[0], HasSubstr("  upgraded"));
-    EXPECT_THAT(lines[1], HasSubstr("  none: status query"));
+    EXPECT_THAT(lines[1], HasSubstr("  failed: no-answer, programming of the agent"));
 }
 
 }  // namespace

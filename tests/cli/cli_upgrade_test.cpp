@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"FirmwareOnly", StartingState::OlderFirmware, false, "firmware-only", 1,
                  "upgraded"},
         PlanCase{"Resume", StartingState::AgentRunning, false, "resume", 2, "upgraded"},
-        PlanCase{"Nothing", StartingState::EverythingCurrent, false, "nothing", 0, "nothing to do"},
+        PlanCase{"Nothing", StartingState::EverythingCurrent, false, "nothing", 0, "nothing-to-do"},
         PlanCase{"Expert", StartingState::EverythingCurrent, true, "full", 3, "upgraded"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -135,7 +135,8 @@ TEST(CliFailure, FailedRunPrintsTheHintAndKeepsItsReport) {
           "] phase     1 of 1: firmware", "] step      erasing of the firmware",
           "] result    erasing confirmed after", "] step      programming of the firmware",
           "] failed    programming of the firmware",
-          "] verdict   failed: programming of the firmware",
+          "] verdict   failed: no-answer, programming of the firmware",
+          "] device    in bootloader mode", "] next      Leave the R-482-6 as it is",
           "] hint      The was an error during the program operation.",
           "] >         ProgramFlash 11 records 0x9D007C18-0x9D007CAF",
           "] <         ReadFirmwareInfo \""})

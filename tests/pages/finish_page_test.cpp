@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "device/device_facts.h"
 #include "images/hex_image.h"
 #include "pages/control_ids.h"
 #include "tests/pages/page_fixture.h"
@@ -11,14 +12,17 @@ using namespace ids::finish;
 
 class FinishPageTest : public PageTest {
   protected:
-    // The finish page reached directly, with the verdict the earlier pages would have left.
-    // The device holds a firmware it can start.
-    void Finish(bool succeeded, const std::string& verdict, const std::string& hint) {
-        device.FactoryProgram(FindEmbeddedResource("Textfile", 155));
-        ConnectLink();
-        sheet.session.context.upgradeSucceeded = succeeded;
-        sheet.session.context.finishStatusText = verdict;
-        sheet.session.context.finishInfoText = hint;
+    // The session identifies the device and decides its plan, as the connect page has it do;
+    // the pages before this one are not shown here.
+    void Identify() {
+        sheet.session.RemoveObserver(sheet.connectPage);
+        sheet.session.RemoveObserver(sheet.programmingPage);
+        sheet.session.StartSearch();
+        ASSERT_TRUE(loop.RunUntil(
+            [&] { return sheet.session.searchState() == SearchState::Connected; }, 30000));
+    }
+    // The finish page reached with the verdict the session gave.
+    void ShowFinish() {
         frame.Start();
         frame.Activate(page);
         loop.RunFor(2000);
@@ -26,11 +30,14 @@ class FinishPageTest : public PageTest {
     CFinish& page = sheet.finishPage;
 };
 
-TEST_F(FinishPageTest, AfterSuccessShowsTheVerdictAndStartsTheDeviceOnce) {
-    Finish(true, "Congratulations!\nThe upgrade was successful.",
-           "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!");
+// A current device: the verdict is given as the finish page comes, and the device is started.
+TEST_F(FinishPageTest, ShowsTheVerdictAndStartsTheDeviceOnce) {
+    device.FactoryProgram(FindEmbeddedResource("Textfile", kFirmwareImageId));
+    Identify();
+    const size_t before = device.Commands().size();
+    ShowFinish();
     EXPECT_EQ(frame.Caption(), "R-482-6 Firmware Upgrader - Finished");
-    EXPECT_EQ(frame.Text(page, kVerdictLabel), "Congratulations!\nThe upgrade was successful.");
+    EXPECT_EQ(frame.Text(page, kVerdictLabel), "Congratulations!\nUpgrade was not necessary.");
     EXPECT_EQ(frame.Text(page, kHintLabel),
               "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!");
     EXPECT_EQ(frame.Font(page, kVerdictLabel), (FontSpec{"Arial Bold", 15}));
@@ -41,7 +48,7 @@ TEST_F(FinishPageTest, AfterSuccessShowsTheVerdictAndStartsTheDeviceOnce) {
     EXPECT_TRUE(buttons.finishShown && buttons.finishEnabled);
     EXPECT_FALSE(buttons.nextShown || buttons.nextEnabled || buttons.backEnabled);
     EXPECT_EQ(CommandsReceived(CmdJumpToApp), 1);
-    EXPECT_EQ(device.Commands().size(), 1u);
+    EXPECT_EQ(device.Commands().size(), before + 1);
     EXPECT_EQ(device.Mode(), SimMode::Application);
     // Cancel confirmed now closes the wizard like Finish; the command has already gone out.
     EXPECT_TRUE(frame.PressCancel(true));
@@ -49,15 +56,21 @@ TEST_F(FinishPageTest, AfterSuccessShowsTheVerdictAndStartsTheDeviceOnce) {
     EXPECT_EQ(CommandsReceived(CmdJumpToApp), 1);
 }
 
+// The device unplugged once its erase began: the erase fails, and nothing more goes to it.
 TEST_F(FinishPageTest, AfterFailureSendsNothingAndTheDeviceStaysInItsBootloader) {
-    const std::string hint =
-        "The was an error during the erase operation.\nMaybe the R-482-6 was disconnected?\n"
-        "Please try it again.";
-    Finish(false, "Sorry!\nThe upgrade was not successful.", hint);
+    Identify();
+    sheet.session.StartRun();
+    ASSERT_TRUE(
+        loop.RunUntil([&] { return sheet.session.state() == ProgrammingStep::Erasing; }, 30000));
+    device.Unplug();
+    ASSERT_TRUE(
+        loop.RunUntil([&] { return sheet.session.verdict().kind == VerdictKind::Failed; }, 60000));
+    const size_t before = device.Commands().size();
+    ShowFinish();
     EXPECT_EQ(frame.Text(page, kVerdictLabel), "Sorry!\nThe upgrade was not successful.");
-    EXPECT_EQ(frame.Text(page, kHintLabel), hint);
-    EXPECT_TRUE(device.Commands().empty());
-    EXPECT_EQ(device.Mode(), SimMode::Bootloader);
+    EXPECT_EQ(frame.Text(page, kHintLabel), kEraseHint);
+    EXPECT_EQ(device.Commands().size(), before);
+    EXPECT_EQ(CommandsReceived(CmdJumpToApp), 0);
     EXPECT_TRUE(frame.PressFinish());
     EXPECT_TRUE(frame.Finished());
 }

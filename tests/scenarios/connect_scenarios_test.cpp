@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "pages/connect_texts.h"
 #include "pages/control_ids.h"
 #include "tests/scenarios/scenario_rig.h"
+#include "upgrade/owner_texts.h"
 
 namespace hexlift::scenario {
 namespace {
@@ -58,8 +58,7 @@ TEST_P(VersionScenario, DecidesInfoRequestPlanAndEraseCommand) {
     if (!version.asksForInfo) identification.pop_back();
     EXPECT_EQ(rig.CommandCodes(), identification);
     // None of these is the bootloader carried, so every one is a full upgrade.
-    EXPECT_FALSE(context.firmwareOnly);
-    EXPECT_FALSE(context.resumeAgent);
+    EXPECT_EQ(rig.sheet->session.plan().kind, PlanKind::Full);
     if (!version.asksForInfo) {
         EXPECT_EQ(context.deviceFirmwareVersion, "N/A");
     }
@@ -84,7 +83,7 @@ TEST(ConnectScenario, WaitsForTheDeviceAndConnectsWithinAPoll) {
     rig.ToConnectPage();
     CConnect& page = rig.sheet->connectPage;
     EXPECT_EQ(rig.Text(page, ids::connect::kStatusLabel), "Connecting the R-482-6");
-    EXPECT_EQ(rig.Text(page, ids::connect::kInfoLabel), kWaitingText);
+    EXPECT_EQ(rig.Text(page, ids::connect::kInfoLabel), WaitingText());
     EXPECT_FALSE(rig.frame->Buttons().nextEnabled);
     EXPECT_TRUE(rig.frame->Buttons().cancelEnabled);
     std::vector<int> positions;
@@ -296,7 +295,7 @@ TEST_P(IdentificationScenario, EraseFollowsTheIdentificationOfTheImageThatRuns) 
         }
     }
     EXPECT_TRUE(rig.device.Conduct().empty());
-    EXPECT_EQ(rig.sheet->session.context.upgradeSucceeded, identification.succeeds);
+    EXPECT_EQ((rig.sheet->session.verdict().kind != VerdictKind::Failed), identification.succeeds);
     EXPECT_EQ(rig.Upgraded(), identification.succeeds);
     if (identification.succeeds) {
         EXPECT_EQ(rig.Count(CmdEraseFlash), 1);  // the agent's

@@ -179,7 +179,7 @@ TEST_P(PhaseChangeScenario, EndsAsAnEraseFailureOfTheNextPhase) {
     CProgramming& page = rig.sheet->programmingPage;
     EXPECT_EQ(rig.Text(page, ids::programming::kStatus), "(Bootloader): Error");
     for (int id : ids::programming::kResults) EXPECT_EQ(rig.Text(page, id), "FAILED");
-    EXPECT_EQ(rig.sheet->session.context.finishInfoText, kEraseHint);
+    EXPECT_EQ(rig.sheet->session.verdict().infoText, kEraseHint);
     // The erase was never sent to a device that had not identified itself.
     EXPECT_EQ(rig.Count(CmdEraseFlash), 0);
     rig.ToFinishPage();

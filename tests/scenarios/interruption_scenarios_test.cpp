@@ -90,7 +90,7 @@ TEST(InterruptionScenario, PowerLossInTheBootloaderPhaseIsMendedByASecondRun) {
     EXPECT_EQ(rig.device.Mode(), SimMode::Agent);
     rig.NewWizard();
     ASSERT_TRUE(rig.RunWholeWizard());
-    EXPECT_TRUE(rig.sheet->session.context.resumeAgent);
+    EXPECT_EQ(rig.sheet->session.plan().kind, PlanKind::Resume);
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
               "Congratulations!\nThe upgrade was successful.");
     EXPECT_TRUE(rig.Upgraded());

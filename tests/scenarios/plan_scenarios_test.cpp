@@ -125,8 +125,8 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
     EXPECT_EQ(rig.Text(sheet.connectPage, ids::connect::kStatusLabel), kConnected);
     EXPECT_EQ(rig.frame->TextColour(sheet.connectPage, ids::connect::kStatusLabel), kGreen);
     EXPECT_EQ(rig.Text(sheet.connectPage, ids::connect::kInfoLabel), plan.connectInfo);
-    EXPECT_EQ(sheet.session.context.firmwareOnly, plan.firmwareOnly);
-    EXPECT_EQ(sheet.session.context.resumeAgent, plan.resumeAgent);
+    EXPECT_EQ(sheet.session.plan().kind == PlanKind::FirmwareOnly, plan.firmwareOnly);
+    EXPECT_EQ(sheet.session.plan().kind == PlanKind::Resume, plan.resumeAgent);
 
     if (plan.phases.empty()) {
         rig.ToFinishPage();

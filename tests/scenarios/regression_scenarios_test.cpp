@@ -37,7 +37,7 @@ TEST(RegressionScenario, PowerLostWhileTheFirmwareWasWrittenIsNotTakenForACurren
     ASSERT_EQ(rig.device.InfoText(), "System=R482 Version=1.4_161207 Manufacturer=Quenzel");
 
     ASSERT_TRUE(rig.RunWholeWizard());
-    EXPECT_TRUE(rig.sheet->session.context.firmwareOnly);
+    EXPECT_EQ(rig.sheet->session.plan().kind, PlanKind::FirmwareOnly);
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kSucceeded);
     EXPECT_TRUE(rig.Upgraded());
     EXPECT_TRUE(rig.device.Conduct().empty());
@@ -55,8 +55,9 @@ void PrintTo(const AgentInFlash& c, std::ostream* os) {
 
 class BootloaderWithTheAgentInFlash : public ::testing::TestWithParam<AgentInFlash> {};
 
-// The connect page offers the resume, as the agent's info text says; but a bootloader answered,
-// and it cannot rewrite itself: the programming page writes and starts the agent first.
+// The agent's info text is in flash, but a bootloader answered, and it cannot rewrite itself: the
+// plan is a full upgrade, which writes and starts the agent first (a resume would have the
+// bootloader erase its own application area and be sent itself).
 TEST_P(BootloaderWithTheAgentInFlash, IsUpgradedThroughTheAgentWrittenAgain) {
     const AgentInFlash& c = GetParam();
     Rig rig;
@@ -70,7 +71,9 @@ TEST_P(BootloaderWithTheAgentInFlash, IsUpgradedThroughTheAgentWrittenAgain) {
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
     EXPECT_EQ(rig.sheet->session.context.bootVersionText, c.bootloader);
-    EXPECT_TRUE(rig.sheet->session.context.resumeAgent);
+    EXPECT_EQ(rig.sheet->session.plan().kind, PlanKind::Full);
+    EXPECT_THAT(rig.Text(rig.sheet->connectPage, ids::connect::kInfoLabel),
+                ::testing::HasSubstr("Upgrade bootloader to version:"));
     ASSERT_TRUE(rig.RunProgramming());
     EXPECT_EQ(rig.transcript.programmingStatus.front(), "1 of 3 (Bootloader Agent): Erasing ...");
     rig.ToFinishPage();
@@ -119,7 +122,7 @@ TEST(RegressionScenario, RepliesToRetransmittedIdentificationHoldThePageOnlyOnce
     ASSERT_TRUE(rig.WaitConnected());
     EXPECT_LE(rig.loop.TickCount() - start, 3000u);
     EXPECT_EQ(Received(rig, CmdReadFirmwareInfo, start), 1);
-    EXPECT_TRUE(rig.sheet->session.context.firmwareOnly);
+    EXPECT_EQ(rig.sheet->session.plan().kind, PlanKind::FirmwareOnly);
 }
 
 TEST(RegressionScenario, DuplicatedBatchRepliesEndTheProgramStepOnce) {
@@ -163,7 +166,7 @@ TEST(RegressionScenario, AJumpThatDidNotTakeEndsTheRunBeforeTheAgentIsSentTheFir
         120000));
     EXPECT_EQ(rig.device.Mode(), SimMode::Agent);
     EXPECT_EQ(rig.Text(rig.sheet->programmingPage, ids::programming::kStatus), "(Firmware): Error");
-    EXPECT_EQ(rig.sheet->session.context.finishInfoText,
+    EXPECT_EQ(rig.sheet->session.verdict().infoText,
               "The was an error during the erase operation.\nMaybe the R-482-6 was "
               "disconnected?\nPlease try it again.");
     // The agent was neither told to erase the bootloader it had written nor sent the firmware.
@@ -180,7 +183,7 @@ TEST(RegressionScenario, AFirmwareThatCannotBeConfirmedIsWrittenAgain) {
     const uint32_t start = rig.loop.TickCount();
     ASSERT_TRUE(rig.WaitConnected());
     EXPECT_LE(rig.loop.TickCount() - start, 3000u);
-    EXPECT_TRUE(rig.sheet->session.context.firmwareOnly);
+    EXPECT_EQ(rig.sheet->session.plan().kind, PlanKind::FirmwareOnly);
     ASSERT_TRUE(rig.RunProgramming());
     rig.ToFinishPage();
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel), kSucceeded);

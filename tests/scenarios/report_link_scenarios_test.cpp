@@ -52,7 +52,8 @@ TEST_F(ReportLink, FailedRunOffersItsReport) {
     EXPECT_TRUE(rig.frame->Visible(rig.sheet->finishPage, ids::finish::kReportLink));
     EXPECT_THAT(
         link, HasSubstr(report.Path().filename().string() + "\">Open the report of this run</a>"));
-    EXPECT_THAT(ReportText(), HasSubstr("] verdict   failed: programming of the firmware"));
+    EXPECT_THAT(ReportText(),
+                HasSubstr("] verdict   failed: no-answer, programming of the firmware"));
     // The page's own texts are those it always showed.
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kVerdictLabel),
               "Sorry!\nThe upgrade was not successful.");

@@ -78,7 +78,7 @@ TEST_P(SlowReturnScenario, ErasesOnlyOnceTheDeviceIsBackAndIdentified) {
         for (int id : ids::programming::kResults) EXPECT_EQ(rig.Text(page, id), "FAILED");
         EXPECT_EQ(erasesWritten, 1);
         EXPECT_EQ(verdict, "Sorry!\nThe upgrade was not successful.");
-        EXPECT_EQ(rig.sheet->session.context.finishInfoText,
+        EXPECT_EQ(rig.sheet->session.verdict().infoText,
                   "The was an error during the erase operation.\nMaybe the R-482-6 was "
                   "disconnected?\nPlease try it again.");
         EXPECT_EQ(rig.Count(CmdJumpToApp), jumps);  // the finish page starts nothing

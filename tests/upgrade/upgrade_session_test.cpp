@@ -35,7 +35,13 @@ struct Trace final : UpgradeObserver {
         last = verdict;
     }
     // Not among the events: a jump makes the device leave, and the system says so in its time.
-    void OnDeviceRemoved() override { ++removals; }
+    void OnDeviceRemoved(const RemovalEvent& removal) override {
+        ++removals;
+        lastRemoval = removal;
+    }
+    void OnCrcMismatch(const CrcMismatchEvent& event) override { mismatch = event; }
+    void OnDeviceNotBack(uint32_t waitedMs) override { notBackAfter = waitedMs; }
+    void OnIdentificationGaveUp(uint32_t) override { ++gaveUp; }
     void OnFrame(FrameDirection direction, uint32_t, const std::vector<uint8_t>& message) override {
         if (direction == FrameDirection::Sent) sent.push_back(message);
     }
@@ -46,6 +52,10 @@ struct Trace final : UpgradeObserver {
     std::vector<std::vector<uint8_t>> sent;
     UpgradeVerdict last;
     int removals = 0;
+    RemovalEvent lastRemoval;
+    CrcMismatchEvent mismatch;
+    uint32_t notBackAfter = 0;
+    int gaveUp = 0;
 };
 
 struct SessionRig {
@@ -61,9 +71,13 @@ struct SessionRig {
         return loop.RunUntil([&] { return session.searchState() == SearchState::Connected; },
                              30000);
     }
-    // From the plan to the verdict; true if one came.
+    // From the plan to the verdict; true if one came. With nothing to do, the verdict comes as the
+    // user goes on to it.
     bool Run() {
-        if (session.plan().kind != PlanKind::Nothing) session.StartRun();
+        if (session.plan().kind != PlanKind::Nothing)
+            session.StartRun();
+        else
+            session.Finish();
         return loop.RunUntil([&] { return session.verdict().kind != VerdictKind::None; }, 200000);
     }
     // The finish: the application is started (after success), the connection ends.
@@ -235,6 +249,143 @@ TEST(UpgradeSession, ARemovalNoticeOfTheOpenDeviceIsToldOnce) {
     rig.device.Unplug();
     rig.loop.RunFor(500);
     EXPECT_EQ(rig.trace.removals, 1);
+}
+
+// Runs the session until it is in this step of this phase.
+bool Reach(SessionRig& rig, ImageSlot phase, ProgrammingStep step) {
+    return rig.loop.RunUntil(
+        [&] { return rig.session.phase() == phase && rig.session.state() == step; }, 100000);
+}
+
+// Each way a run ends early, with the cause it names, the step it was in, and where the device
+// is left as the session last knew it.
+TEST(UpgradeSession, AnEarlyEndNamesItsCauseStepAndTheDevicesState) {
+    struct Case {
+        const char* name;
+        StartingState state;
+        void (*prepare)(SessionRig&);
+        // Runs the session up to the moment, then does what ends the run.
+        bool (*act)(SessionRig&);
+        VerdictKind kind;
+        VerdictCause cause;
+        ProgrammingStep step;
+        ImageSlot phase;
+        DeviceMode device;
+    };
+    const Case cases[] = {
+        {"not back after the agent's jump", StartingState::OldBootloader,
+         [](SessionRig& rig) {
+             rig.device.AddFault({FaultKind::NoReturnAfterJump, CmdJumpToApp, 1});
+         },
+         [](SessionRig&) { return true; }, VerdictKind::Failed, VerdictCause::NotBackAfterJump,
+         ProgrammingStep::Erasing, ImageSlot::Bootloader, DeviceMode::Gone},
+        {"the agent does not answer its identification", StartingState::OldBootloader,
+         [](SessionRig& rig) {
+             // The search's and the run's first identifications are answered, none after.
+             for (int n = 3; n < 40; ++n)
+                 rig.device.AddFault({FaultKind::DropReply, CmdReadBootInfo, n});
+         },
+         [](SessionRig&) { return true; }, VerdictKind::Failed, VerdictCause::NoAnswer,
+         ProgrammingStep::Erasing, ImageSlot::Bootloader, DeviceMode::Agent},
+        {"a CRC that differs", StartingState::OlderFirmware, [](SessionRig&) {},
+         [](SessionRig& rig) {
+             if (!Reach(rig, ImageSlot::Firmware, ProgrammingStep::Verifying)) return false;
+             const uint8_t wrong[] = {0xEF, 0xBE};
+             rig.session.OnBootReply(CmdReadCrc, wrong, 2);
+             return true;
+         },
+         VerdictKind::Failed, VerdictCause::CrcMismatch, ProgrammingStep::Verifying,
+         ImageSlot::Firmware, DeviceMode::Bootloader},
+        {"unplugged mid-transfer", StartingState::OlderFirmware, [](SessionRig&) {},
+         [](SessionRig& rig) {
+             if (!Reach(rig, ImageSlot::Firmware, ProgrammingStep::Programming)) return false;
+             rig.loop.RunFor(1000);
+             rig.device.Unplug();
+             return true;
+         },
+         VerdictKind::Failed, VerdictCause::DeviceRemoved, ProgrammingStep::Programming,
+         ImageSlot::Firmware, DeviceMode::Gone},
+        {"stopped in the agent phase", StartingState::OldBootloader, [](SessionRig&) {},
+         [](SessionRig& rig) {
+             if (!Reach(rig, ImageSlot::Agent, ProgrammingStep::Programming)) return false;
+             rig.session.Cancel();
+             return true;
+         },
+         VerdictKind::Cancelled, VerdictCause::StoppedByUser, ProgrammingStep::Programming,
+         ImageSlot::Agent, DeviceMode::Bootloader},
+        {"stopped in the bootloader phase", StartingState::OldBootloader, [](SessionRig&) {},
+         [](SessionRig& rig) {
+             if (!Reach(rig, ImageSlot::Bootloader, ProgrammingStep::Erasing)) return false;
+             rig.session.Cancel();
+             return true;
+         },
+         VerdictKind::Cancelled, VerdictCause::StoppedByUser, ProgrammingStep::Erasing,
+         ImageSlot::Bootloader, DeviceMode::Agent},
+        {"stopped in the firmware phase", StartingState::OldBootloader, [](SessionRig&) {},
+         [](SessionRig& rig) {
+             if (!Reach(rig, ImageSlot::Firmware, ProgrammingStep::Verifying)) return false;
+             rig.session.Cancel(VerdictCause::StoppedBySignal);
+             return true;
+         },
+         VerdictKind::Cancelled, VerdictCause::StoppedBySignal, ProgrammingStep::Verifying,
+         ImageSlot::Firmware, DeviceMode::Bootloader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        PrepareDevice(rig.device, c.state);
+        c.prepare(rig);
+        ASSERT_TRUE(rig.Identify());
+        rig.session.StartRun();
+        ASSERT_TRUE(c.act(rig));
+        ASSERT_TRUE(rig.loop.RunUntil(
+            [&] { return rig.session.verdict().kind != VerdictKind::None; }, 200000));
+        const UpgradeVerdict& verdict = rig.trace.last;
+        EXPECT_EQ(verdict.kind, c.kind);
+        EXPECT_EQ(VerdictCauseKey(verdict.cause), std::string(VerdictCauseKey(c.cause)));
+        EXPECT_EQ(verdict.failedStep, c.step);
+        EXPECT_EQ(verdict.failedPhase, c.phase);
+        EXPECT_EQ(DeviceModeKey(verdict.device), std::string(DeviceModeKey(c.device)));
+        switch (c.cause) {
+            case VerdictCause::NotBackAfterJump:
+                // The watchdog of the erase that waited for it ended the wait.
+                EXPECT_GE(rig.trace.notBackAfter, kWatchdogMs);
+                break;
+            case VerdictCause::NoAnswer:
+                EXPECT_GE(rig.trace.gaveUp, 1);
+                break;
+            case VerdictCause::CrcMismatch:
+                EXPECT_EQ(rig.trace.mismatch.expected, rig.link.FirmwareImage().crc);
+                EXPECT_EQ(rig.trace.mismatch.got, 0xBEEF);
+                EXPECT_EQ(rig.trace.mismatch.start, rig.link.FirmwareImage().startAddress);
+                break;
+            case VerdictCause::DeviceRemoved: {
+                const RemovalEvent& removal = rig.trace.lastRemoval;
+                EXPECT_EQ(removal.step, ProgrammingStep::Programming);
+                ASSERT_TRUE(removal.inTransfer);
+                const HexImage& image = rig.link.FirmwareImage();
+                EXPECT_GT(removal.lastAddress, image.startAddress);
+                EXPECT_LT(removal.lastAddress, image.startAddress + image.length);
+                break;
+            }
+            default:
+                break;
+        }
+        EXPECT_FALSE(rig.host.Holding());
+    }
+}
+
+// A look at the device (identified, then closed without a run) is no run: no verdict at all.
+TEST(UpgradeSession, ALookEndsWithoutAVerdict) {
+    SessionRig rig;
+    PrepareDevice(rig.device, StartingState::OldBootloader);
+    ASSERT_TRUE(rig.Identify());
+    rig.session.Cancel();
+    rig.loop.RunFor(2 * kWorkerStopGraceMs);
+    EXPECT_EQ(rig.session.verdict().kind, VerdictKind::None);
+    EXPECT_TRUE(rig.session.Closed());
+    for (const std::string& event : rig.trace.events)
+        EXPECT_EQ(event.rfind("verdict", 0), std::string::npos);
 }
 
 }  // namespace
