@@ -58,7 +58,7 @@ void CConnect::OnWaiting() {
     window->SetText(kStatusLabel, "Connecting the R-482-6");
     window->SetText(kInfoLabel, kWaitingText);
     accessHintShown = false;
-    sheet.frame.SetWizardButtons(kWizardCancel);
+    sheet.shell.SetWizardButtons(kWizardCancel);
 }
 
 void CConnect::OnSearchTick() {
@@ -84,7 +84,7 @@ void CConnect::OnPlanDecided(const UpgradePlan& plan) {
     // With nothing to write, Next leads straight to the verdict.
     if (plan.kind == PlanKind::Nothing) sheet.SkipProgramming();
     window->SetText(kInfoLabel, PlanText(plan));
-    sheet.frame.SetWizardButtons(kWizardNext | kWizardCancel);
+    sheet.shell.SetWizardButtons(kWizardNext | kWizardCancel);
 }
 
 std::string CConnect::PlanText(const UpgradePlan& plan) const {

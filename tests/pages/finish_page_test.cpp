@@ -19,8 +19,8 @@ class FinishPageTest : public PageTest {
         sheet.session.context.upgradeSucceeded = succeeded;
         sheet.session.context.finishStatusText = verdict;
         sheet.session.context.finishInfoText = hint;
-        frame.Start();
-        frame.Activate(page);
+        shell.Start();
+        shell.Activate(page);
         loop.RunFor(2000);
     }
     CFinish& page = sheet.finishPage;
@@ -29,23 +29,23 @@ class FinishPageTest : public PageTest {
 TEST_F(FinishPageTest, AfterSuccessShowsTheVerdictAndStartsTheDeviceOnce) {
     Finish(true, "Congratulations!\nThe upgrade was successful.",
            "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!");
-    EXPECT_EQ(frame.Caption(), "R-482-6 Firmware Upgrader - Finished");
-    EXPECT_EQ(frame.Text(page, kVerdictLabel), "Congratulations!\nThe upgrade was successful.");
-    EXPECT_EQ(frame.Text(page, kHintLabel),
+    EXPECT_EQ(shell.Caption(), "R-482-6 Firmware Upgrader - Finished");
+    EXPECT_EQ(shell.Text(page, kVerdictLabel), "Congratulations!\nThe upgrade was successful.");
+    EXPECT_EQ(shell.Text(page, kHintLabel),
               "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!");
-    EXPECT_EQ(frame.Font(page, kVerdictLabel), (FontSpec{"Arial Bold", 15}));
-    EXPECT_EQ(frame.Font(page, kHintLabel), (FontSpec{"Arial Bold", 9}));
-    EXPECT_EQ(frame.Control(page, kVerdictLabel).layout.align, Align::Center);
-    EXPECT_EQ(frame.Control(page, kHintLabel).layout.align, Align::Center);
-    const WizardButtonState& buttons = frame.Buttons();
+    EXPECT_EQ(shell.Font(page, kVerdictLabel), (FontSpec{"Arial Bold", 15}));
+    EXPECT_EQ(shell.Font(page, kHintLabel), (FontSpec{"Arial Bold", 9}));
+    EXPECT_EQ(shell.Control(page, kVerdictLabel).layout.align, Align::Center);
+    EXPECT_EQ(shell.Control(page, kHintLabel).layout.align, Align::Center);
+    const WizardButtonState& buttons = shell.Buttons();
     EXPECT_TRUE(buttons.finishShown && buttons.finishEnabled);
     EXPECT_FALSE(buttons.nextShown || buttons.nextEnabled || buttons.backEnabled);
     EXPECT_EQ(CommandsReceived(CmdJumpToApp), 1);
     EXPECT_EQ(device.Commands().size(), 1u);
     EXPECT_EQ(device.Mode(), SimMode::Application);
     // Cancel confirmed now closes the wizard like Finish; the command has already gone out.
-    EXPECT_TRUE(frame.PressCancel(true));
-    EXPECT_TRUE(frame.Ended());
+    EXPECT_TRUE(shell.PressCancel(true));
+    EXPECT_TRUE(shell.Ended());
     EXPECT_EQ(CommandsReceived(CmdJumpToApp), 1);
 }
 
@@ -54,12 +54,12 @@ TEST_F(FinishPageTest, AfterFailureSendsNothingAndTheDeviceStaysInItsBootloader)
         "The was an error during the erase operation.\nMaybe the R-482-6 was disconnected?\n"
         "Please try it again.";
     Finish(false, "Sorry!\nThe upgrade was not successful.", hint);
-    EXPECT_EQ(frame.Text(page, kVerdictLabel), "Sorry!\nThe upgrade was not successful.");
-    EXPECT_EQ(frame.Text(page, kHintLabel), hint);
+    EXPECT_EQ(shell.Text(page, kVerdictLabel), "Sorry!\nThe upgrade was not successful.");
+    EXPECT_EQ(shell.Text(page, kHintLabel), hint);
     EXPECT_TRUE(device.Commands().empty());
     EXPECT_EQ(device.Mode(), SimMode::Bootloader);
-    EXPECT_TRUE(frame.PressFinish());
-    EXPECT_TRUE(frame.Finished());
+    EXPECT_TRUE(shell.PressFinish());
+    EXPECT_TRUE(shell.Finished());
 }
 
 }  // namespace
