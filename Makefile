@@ -76,7 +76,7 @@ windows-gui-test: windows
 windows-package: windows
 	cmake --build $(WIN_BUILD) --target windows_package
 
-# PNGs of the pages from the Windows frame, under Wine on Xvfb, in $(WIN_BUILD)/screenshots
+# PNGs of the pages from the Windows shell, under Wine on Xvfb, in $(WIN_BUILD)/screenshots
 # (docs/screenshots/windows holds the set the README shows).
 # Each page at 100, 125, 150 and 200 % (96 to 192 DPI; NAME@1.25x.png ...); fails when a text
 # is cut off by its box.

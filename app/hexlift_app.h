@@ -1,7 +1,7 @@
 #pragma once
 // The application object: builds the wizard sheet, runs it modally and tears it down; the process
 // ends with the wizard. The platform's own preparation (its application object and look) is the
-// frame's, made before InitInstance runs.
+// shell's, made before InitInstance runs.
 #include <filesystem>
 #include <functional>
 #include <optional>

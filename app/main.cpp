@@ -1,19 +1,19 @@
 // The desktop program: the real clock and worker thread, the hidapi backend behind the lock against
-// a second copy and the stand-in guard, the Qt frame, the host session over D-Bus, and the report
+// a second copy and the stand-in guard, the Qt shell, the host session over D-Bus, and the report
 // of the run.
 #include <iostream>
 
 #include "app/command_line.h"
 #include "app/hexlift_app.h"
 #include "app/standin_guard.h"
-#include "frame/qt/display_probe.h"
-#include "frame/qt/qt_frame.h"
 #include "platform/hidapi/hidapi_backend.h"
 #include "platform/linux/linux_host_session.h"
 #include "platform/lock/exclusive_backend.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "report/report_store.h"
+#include "shell/qt/display_probe.h"
+#include "shell/qt/qt_shell.h"
 
 int main(int argc, char** argv) {
     using namespace hexlift;
@@ -25,13 +25,13 @@ int main(int argc, char** argv) {
     RealClock clock;
     ThreadRunner runner;
     auto hidapi = std::make_shared<HidapiBackend>();
-    QtFrame frame;  // the platform's preparation: application object, look, icon
+    QtShell shell;  // the platform's preparation: application object, look, icon
     // Another copy of Hexlift talking to the device hides it: the connect page waits.
     auto exclusive = std::make_shared<ExclusiveBackend>(hidapi, MakeDeviceLock());
-    auto hid = std::make_shared<StandinGuard>(exclusive, frame, StandinWritesAllowed());
-    LinuxHostSession host([&frame] { return frame.InFront(); });
+    auto hid = std::make_shared<StandinGuard>(exclusive, shell, StandinWritesAllowed());
+    LinuxHostSession host([&shell] { return shell.InFront(); });
     CHexliftApp app(
-        {hid, clock, runner, frame, host}, [&frame] { frame.RunModal(); },
+        {hid, clock, runner, shell, host}, [&shell] { shell.RunModal(); },
         ReportStore::DefaultFolder(), "hidapi (hidraw)");
     app.InitInstance();
     return 0;

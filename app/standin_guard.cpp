@@ -23,12 +23,12 @@ bool StandinWritesAllowed() {
     return value && std::strcmp(value, "1") == 0;
 }
 
-StandinGuard::StandinGuard(std::shared_ptr<HidBackend> hid, WizardFrame& frame, bool writesAllowed,
+StandinGuard::StandinGuard(std::shared_ptr<HidBackend> hid, WizardShell& shell, bool writesAllowed,
                            bool standinBuild)
     : StandinGuard(
           std::move(hid),
-          [&frame](const std::string& mark, const std::string& text) {
-              frame.ShowNotice(mark, text);
+          [&shell](const std::string& mark, const std::string& text) {
+              shell.ShowNotice(mark, text);
           },
           writesAllowed, standinBuild) {}
 

@@ -4,7 +4,6 @@
 // with it.
 #include "app/hexlift_app.h"
 #include "app/standin_guard.h"
-#include "frame/win32/win32_frame.h"
 #include "platform/lock/exclusive_backend.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
@@ -12,6 +11,7 @@
 #include "platform/win32/win32_hid_backend.h"
 #include "platform/win32/win32_host_session.h"
 #include "report/report_store.h"
+#include "shell/win32/win32_shell.h"
 
 int main() {
     using namespace hexlift;
@@ -21,14 +21,14 @@ int main() {
     ThreadRunner runner;
     auto windowsHid = std::make_shared<Win32HidBackend>();
     Win32HostSession host;
-    Win32Frame frame;  // the platform's preparation: the common control classes
-    frame.onWindow = [&host](void* window) { host.SetWindow(window); };
-    frame.mayEndSession = [&host] { return host.SessionMayEnd(); };
+    Win32Shell shell;  // the platform's preparation: the common control classes
+    shell.onWindow = [&host](void* window) { host.SetWindow(window); };
+    shell.mayEndSession = [&host] { return host.SessionMayEnd(); };
     // Another copy of Hexlift talking to the device hides it: the connect page waits.
     auto exclusive = std::make_shared<ExclusiveBackend>(windowsHid, MakeDeviceLock());
-    auto hid = std::make_shared<StandinGuard>(exclusive, frame, StandinWritesAllowed());
+    auto hid = std::make_shared<StandinGuard>(exclusive, shell, StandinWritesAllowed());
     CHexliftApp app(
-        {hid, clock, runner, frame, host}, [&frame] { frame.RunModal(); },
+        {hid, clock, runner, shell, host}, [&shell] { shell.RunModal(); },
         ReportStore::DefaultFolder(), "SetupAPI and HID.DLL");
     app.InitInstance();
     return 0;

@@ -1,5 +1,5 @@
 // A whole full upgrade (agent, bootloader, firmware) as a user lives it, in real time: the
-// product's pages, link and real worker thread on the headless frame with a real-time event loop,
+// product's pages, link and real worker thread on the headless shell with a real-time event loop,
 // against the simulator with USB pacing and a typical microcontroller's flash times. Timed from
 // Next on the information page to Next enabled at the end of the programming page, with Next on
 // the connect page pressed as soon as it is enabled.
@@ -34,12 +34,12 @@
 
 #include "app/hexlift_sheet.h"
 #include "device/host_timing.h"
-#include "frame/headless/headless_frame.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/real_ui_loop.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
+#include "shell/headless/headless_shell.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
@@ -145,20 +145,20 @@ Run FullUpgrade() {
     RecordingHostSession host;
     hid.Attach(device);
     auto watch = std::make_shared<RunWatch>(loop, hid);
-    HeadlessFrame frame(*watch);
-    auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, clock, runner, frame, host});
-    auto nextEnabled = [&] { return frame.Buttons().nextEnabled; };
+    HeadlessShell shell(*watch);
+    auto sheet = std::make_unique<CHexliftSheet>(Platform{watch, clock, runner, shell, host});
+    auto nextEnabled = [&] { return shell.Buttons().nextEnabled; };
 
-    frame.Start();
-    frame.PressNext();
-    frame.Click(ids::information::kConfirmCheck);
+    shell.Start();
+    shell.PressNext();
+    shell.Click(ids::information::kConfirmCheck);
     Run run;
     const SimBusyTime busyBefore = device.BusyTime();
     const auto start = std::chrono::steady_clock::now();
     watch->MarkPauseEnd();
-    frame.PressNext();
-    if (watch->RunUntil(nextEnabled, 15000) && frame.PressNext() &&
-        frame.CurrentPage() == &sheet->programmingPage && watch->RunUntil(nextEnabled, 90000)) {
+    shell.PressNext();
+    if (watch->RunUntil(nextEnabled, 15000) && shell.PressNext() &&
+        shell.CurrentPage() == &sheet->programmingPage && watch->RunUntil(nextEnabled, 90000)) {
         run.wallMs = Milliseconds(std::chrono::steady_clock::now() - start);
         run.succeeded = sheet->session.state() == ProgrammingStep::Done;
         run.handOverMs = watch->HandOverMs();
@@ -167,7 +167,7 @@ Run FullUpgrade() {
     const SimBusyTime busyAfter = device.BusyTime();
     run.deviceMs =
         double(busyAfter.busUs - busyBefore.busUs + busyAfter.workUs - busyBefore.workUs) / 1000;
-    frame.PressCancel(true);
+    shell.PressCancel(true);
     sheet.reset();
     return run;
 }

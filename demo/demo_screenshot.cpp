@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "frame/qt/qt_user.h"
-#include "frame/qt/screenshot.h"
 #include "pages/control_ids.h"
+#include "shell/qt/qt_user.h"
+#include "shell/qt/screenshot.h"
 
 namespace hexlift {
 
@@ -26,9 +26,9 @@ QImage SideBySide(const QImage& left, const QImage& right) {
 
 }  // namespace
 
-bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel,
+bool SaveDemoScreenshot(QtShell& shell, CHexliftSheet& sheet, DevicePanel& panel,
                         const std::string& path, DemoMoment moment) {
-    QtUser user(frame);
+    QtUser user(shell);
     user.Wait(150);
     user.PressNext();
     user.Wait(150);
@@ -61,7 +61,7 @@ bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel
     if (moment == DemoMoment::End && session.state() != ProgrammingStep::Done) return false;
     user.Wait(400);  // a progress tick
     panel.Refresh();
-    return SideBySide(WindowWithTitleBar(*frame.Window()), WindowWithTitleBar(panel))
+    return SideBySide(WindowWithTitleBar(*shell.Window()), WindowWithTitleBar(panel))
         .save(QString::fromStdString(path), "PNG");
 }
 

@@ -6,7 +6,7 @@
 
 #include "app/hexlift_sheet.h"
 #include "demo/device_panel.h"
-#include "frame/qt/qt_frame.h"
+#include "shell/qt/qt_shell.h"
 
 namespace hexlift {
 
@@ -14,9 +14,9 @@ namespace hexlift {
 // run, which must have succeeded.
 enum class DemoMoment { SecondPhase, End };
 
-// The wizard must have been started on frame, with a device in the state OldBootloader. False
+// The wizard must have been started on shell, with a device in the state OldBootloader. False
 // when the run did not get there in time or the file could not be written.
-bool SaveDemoScreenshot(QtFrame& frame, CHexliftSheet& sheet, DevicePanel& panel,
+bool SaveDemoScreenshot(QtShell& shell, CHexliftSheet& sheet, DevicePanel& panel,
                         const std::string& path, DemoMoment moment = DemoMoment::SecondPhase);
 
 }  // namespace hexlift

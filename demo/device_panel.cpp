@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "frame/qt/fonts.h"
 #include "link/bootloader_link.h"
+#include "shell/qt/fonts.h"
 
 namespace hexlift {
 

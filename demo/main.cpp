@@ -18,10 +18,10 @@
 #include "demo/demo_screenshot.h"
 #include "demo/device_panel.h"
 #include "demo/virtual_port.h"
-#include "frame/qt/qt_frame.h"
 #include "platform/linux/linux_host_session.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "shell/qt/qt_shell.h"
 
 namespace hexlift {
 namespace {
@@ -40,11 +40,11 @@ struct Desk {
 // the virtual device. The stand-ins may be written here: the only device is the virtual one.
 struct Run {
     explicit Run(const Desk& desk)
-        : guard(std::make_shared<StandinGuard>(desk.port, frame, true)),
-          host([this] { return frame.InFront(); }),
-          platform{guard, desk.clock, desk.runner, frame, host} {}
+        : guard(std::make_shared<StandinGuard>(desk.port, shell, true)),
+          host([this] { return shell.InFront(); }),
+          platform{guard, desk.clock, desk.runner, shell, host} {}
 
-    QtFrame frame;
+    QtShell shell;
     std::shared_ptr<StandinGuard> guard;
     LinuxHostSession host;
     Platform platform;
@@ -52,11 +52,11 @@ struct Run {
 
 // The wizard's window is modal to itself only, so that the device's window stays usable beside
 // it; the first time, the device's window goes to its right.
-void Start(QtFrame& frame, DevicePanel& panel, bool first) {
-    frame.Window()->setWindowModality(Qt::WindowModal);
-    frame.Start();
+void Start(QtShell& shell, DevicePanel& panel, bool first) {
+    shell.Window()->setWindowModality(Qt::WindowModal);
+    shell.Start();
     if (!first) return;
-    const QRect wizard = frame.Window()->frameGeometry();
+    const QRect wizard = shell.Window()->frameGeometry();
     panel.move(wizard.right() + 12, wizard.top());
 }
 
@@ -64,12 +64,12 @@ int RunDemo(QApplication& application, const Desk& desk) {
     desk.panel.onStartWizard = [&application] { application.exit(kStartAgain); };
     for (bool first = true;; first = false) {
         Run run(desk);
-        QtFrame& frame = run.frame;
+        QtShell& shell = run.shell;
         CHexliftApp wizard(run.platform, [&] {
-            Start(frame, desk.panel, first);
-            frame.RunModal();
+            Start(shell, desk.panel, first);
+            shell.RunModal();
         });
-        desk.panel.onClose = [&frame] { frame.EndWizard(); };
+        desk.panel.onClose = [&shell] { shell.EndWizard(); };
         desk.panel.SetWizardRunning(true);
         wizard.InitInstance();
         desk.panel.onClose = nullptr;
@@ -81,9 +81,9 @@ int RunDemo(QApplication& application, const Desk& desk) {
 int Screenshot(const Desk& desk, const char* path, DemoMoment moment) {
     Run run(desk);
     CHexliftSheet sheet(run.platform);
-    Start(run.frame, desk.panel, true);
-    bool saved = SaveDemoScreenshot(run.frame, sheet, desk.panel, path, moment);
-    run.frame.EndWizard();
+    Start(run.shell, desk.panel, true);
+    bool saved = SaveDemoScreenshot(run.shell, sheet, desk.panel, path, moment);
+    run.shell.EndWizard();
     return saved ? 0 : 1;
 }
 
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    QApplication application(argc, argv);  // before the first frame: the panel outlives them
+    QApplication application(argc, argv);  // before the first shell: the panel outlives them
     RealClock clock;
     ThreadRunner runner;
     auto port = std::make_shared<VirtualPort>(clock, StartingState::OldBootloader);

@@ -58,7 +58,7 @@ void CConnect::OnWaiting() {
     window->SetText(kStatusLabel, "Connecting the R-482-6");
     window->SetText(kInfoLabel, WaitingText());
     accessHintShown = false;
-    sheet.frame.SetWizardButtons(kWizardCancel);
+    sheet.shell.SetWizardButtons(kWizardCancel);
 }
 
 void CConnect::OnSearchTick() {
@@ -82,7 +82,7 @@ void CConnect::OnPlanDecided(const UpgradePlan& plan) {
     window->SetPos(kProgressBar, 0);
     window->SetText(kStatusLabel, "Perfect! Your R-482-6 is now successfully connected.");
     window->SetText(kInfoLabel, PlanText(plan));
-    sheet.frame.SetWizardButtons(kWizardNext | kWizardCancel);
+    sheet.shell.SetWizardButtons(kWizardNext | kWizardCancel);
 }
 
 std::string CConnect::PlanText(const UpgradePlan& plan) const {

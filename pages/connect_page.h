@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/frame.h"
+#include "shell/shell.h"
 #include "upgrade/upgrade_observer.h"
 
 namespace hexlift {

@@ -1,6 +1,6 @@
 #pragma once
 // The ids of the pages' dialog templates and of the controls in them. The pages build their
-// templates from these; the frames' tests, the screenshots and the scenario tests find the
+// templates from these; the shells' tests, the screenshots and the scenario tests find the
 // controls by them.
 
 namespace hexlift::ids {

@@ -38,7 +38,7 @@ bool CFinish::OnSetActive() {
     if (!hintFont) hintFont = FontSpec{"Arial Bold", 9};
     window->SetFont(kVerdictLabel, *verdictFont);
     window->SetFont(kHintLabel, *hintFont);
-    sheet.frame.SetWizardButtons(kWizardFinish);
+    sheet.shell.SetWizardButtons(kWizardFinish);
     sheet.session.Finish();
     const UpgradeVerdict& verdict = sheet.session.verdict();
     window->SetText(kVerdictLabel, verdict.statusText);

@@ -3,7 +3,7 @@
 // after success starts the device's application).
 #include <optional>
 
-#include "frame/frame.h"
+#include "shell/shell.h"
 
 namespace hexlift {
 

@@ -68,7 +68,7 @@ std::optional<Colour> CInformation::ControlColour(int controlId) {
 
 void CInformation::RequestButtons() {
     bool ticked = window->IsChecked(kConfirmCheck);
-    sheet.frame.SetWizardButtons(ticked ? kWizardNext | kWizardCancel : kWizardCancel);
+    sheet.shell.SetWizardButtons(ticked ? kWizardNext | kWizardCancel : kWizardCancel);
 }
 
 }  // namespace hexlift

@@ -3,7 +3,7 @@
 // warning not to switch it off, and a check box that must be ticked before Next is offered.
 #include <optional>
 
-#include "frame/frame.h"
+#include "shell/shell.h"
 
 namespace hexlift {
 

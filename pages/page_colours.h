@@ -1,6 +1,6 @@
 #pragma once
 // The colours the pages draw their texts in, as 0x00BBGGRR.
-#include "frame/frame.h"
+#include "shell/shell.h"
 
 namespace hexlift {
 

@@ -101,7 +101,7 @@ bool CProgramming::OnSetActive() {
     for (int id : {kEraseCaption, kProgramCaption, kVerifyCaption, kClosingMessage})
         window->SetFont(id, kCaptionFont);
     for (int id : {kEraseResult, kProgramResult, kVerifyResult}) window->SetFont(id, kResultFont);
-    sheet.frame.SetWizardButtons(kWizardCancel);
+    sheet.shell.SetWizardButtons(kWizardCancel);
     sheet.session.StartRun();
     return true;
 }
@@ -158,7 +158,7 @@ void CProgramming::OnVerdict(const UpgradeVerdict& verdict) {
                     "Upgrade was successful. Please press 'Next' to finish the update and start "
                     "your R-482-6.");
     window->Show(kClosingMessage, true);
-    sheet.frame.SetWizardButtons(kWizardNext);
+    sheet.shell.SetWizardButtons(kWizardNext);
 }
 
 void CProgramming::ShowFailed(ProgrammingStep failed) {
@@ -174,7 +174,7 @@ void CProgramming::ShowFailed(ProgrammingStep failed) {
         "Upgrade was not successful. Please press 'Next' to finish and get some hints.");
     window->Show(kClosingMessage, true);
     window->SetText(kStatus, phaseLabel + "Error");
-    sheet.frame.SetWizardButtons(kWizardNext);
+    sheet.shell.SetWizardButtons(kWizardNext);
     window->Enable(kProgressBar, false);
     window->SetRange(kProgressBar, 0, 1);
     window->SetPos(kProgressBar, 0);

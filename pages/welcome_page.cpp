@@ -46,7 +46,7 @@ void CHexliftDlg::OnInitDialog() {
 }
 
 bool CHexliftDlg::OnSetActive() {
-    sheet.frame.SetWizardButtons(kWizardNext);
+    sheet.shell.SetWizardButtons(kWizardNext);
     versionText = "V1.1 (FW: " + sheet.session.CarriedFirmwareVersion() +
                   ", BTL: " + sheet.session.CarriedBootloaderVersion() + ")";
     window->SetText(kVersionLine, versionText);
@@ -56,7 +56,7 @@ bool CHexliftDlg::OnSetActive() {
 void CHexliftDlg::OnLButtonDown(int x, int y) {
     bool onSpot = x >= kExpertSpot.left && x <= kExpertSpot.right && y >= kExpertSpot.top &&
                   y <= kExpertSpot.bottom;
-    if (!onSpot || !sheet.frame.ShiftKeyDown()) return;
+    if (!onSpot || !sheet.shell.ShiftKeyDown()) return;
     if (sheet.session.ToggleExpertMode())
         window->SetText(kVersionLine, window->GetText(kVersionLine) + "\nEXPERT MODE");
     else

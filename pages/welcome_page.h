@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "frame/frame.h"
+#include "shell/shell.h"
 
 namespace hexlift {
 
 class WizardSheet;
 
 // The expert spot, bounds included, in the pixels of the page's 96-DPI layout: the SHIFT key of
-// the front-panel picture. A frame hands a click on a scaled page over in these pixels, so the
+// the front-panel picture. A shell hands a click on a scaled page over in these pixels, so the
 // spot stays on the key at every scale.
 struct ExpertSpot {
     int left, top, right, bottom;

@@ -3,9 +3,9 @@
 namespace hexlift {
 
 WizardSheet::WizardSheet(const Platform& platform)
-    : uiClock(platform.clock, platform.frame),
-      frame(platform.frame),
+    : uiClock(platform.clock, platform.shell),
+      shell(platform.shell),
       link(platform.hid, platform.clock, platform.runner, uiClock),
-      session(link, platform.frame, platform.host) {}
+      session(link, platform.shell, platform.host) {}
 
 }  // namespace hexlift

@@ -1,5 +1,5 @@
 #pragma once
-// What a page reaches through its sheet: the frame it runs on, the link, and the upgrade session
+// What a page reaches through its sheet: the shell it runs on, the link, and the upgrade session
 // with its context. The sheet (app/hexlift_sheet.h) derives from this and holds the pages; the
 // pages see only this, so that their library does not depend on the one that holds them, and no
 // page reaches another.
@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "frame/frame.h"
-#include "frame/frame_clock.h"
 #include "link/bootloader_link.h"
 #include "platform/clock.h"
 #include "platform/hid_backend.h"
 #include "platform/host_session.h"
 #include "platform/worker_runner.h"
 #include "report/run_report.h"
+#include "shell/shell.h"
+#include "shell/shell_clock.h"
 #include "upgrade/upgrade_session.h"
 
 namespace hexlift {
@@ -24,7 +24,7 @@ struct Platform {
     std::shared_ptr<HidBackend> hid;
     Clock& clock;
     WorkerRunner& runner;
-    WizardFrame& frame;
+    WizardShell& shell;
     HostSession& host;
 };
 
@@ -35,10 +35,10 @@ class WizardSheet {
 
   private:
     // Before everything that waits through it: the link's StopWorker runs in its destructor.
-    FrameClock uiClock;
+    ShellClock uiClock;
 
   public:
-    WizardFrame& frame;
+    WizardShell& shell;
     BootloaderLink link;
     // After the link, which it drives, and before the pages, which observe it.
     UpgradeSession session;

@@ -1,6 +1,6 @@
 #pragma once
-// The user-interface thread's event queue for frames that do not bring their own (the headless
-// frame). Events and timer ticks run on the thread that calls Run*, in order.
+// The user-interface thread's event queue for shells that do not bring their own (the headless
+// shell). Events and timer ticks run on the thread that calls Run*, in order.
 #include <cstdint>
 #include <functional>
 

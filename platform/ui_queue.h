@@ -1,6 +1,6 @@
 #pragma once
 // What code that runs on the user-interface thread needs of its event loop: posting events to it
-// and timers on it. The desktop frames give theirs; tests give the simulation's or a real loop.
+// and timers on it. The desktop shells give theirs; tests give the simulation's or a real loop.
 #include <cstdint>
 #include <functional>
 

@@ -3,15 +3,15 @@
 # The source folders are floors, listed here from the bottom up. A file includes headers of its
 # own floor and of the floors below it, never of one above, so that a header's path tells where
 # it stands. tests/, bench/ and fuzz/ stand above every floor.
-# Three more rules keep the seams: the upgrade session includes nothing of frame/, so that a front
-# end without a window can run it; the program's core (device, images, link, upgrade, pages) reaches frame/
+# Three more rules keep the seams: the upgrade session includes nothing of shell/, so that a front
+# end without a window can run it; the program's core (device, images, link, upgrade, pages) reaches shell/
 # and platform/ only through their interfaces (the headers at the top of those folders), and
 # includes no platform header (Qt, hidapi, <windows.h>) except in a win32/ folder of its own.
 # Lists every include that breaks a rule and exits non-zero if there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-floors="device platform frame images link upgrade report sim pages app cli demo"
+floors="device platform shell images link upgrade report sim pages app cli demo"
 core="device images link upgrade pages"
 
 git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h' |
@@ -36,12 +36,12 @@ git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h
             printf "%s:%s: includes %s: %s/ is a floor above %s/\n", file, line, header, to, from
             broken = 1
         }
-        if (from == "upgrade" && quoted && to == "frame") {
+        if (from == "upgrade" && quoted && to == "shell") {
             printf "%s:%s: includes %s: the upgrade runs without a window\n", file, line, header
             broken = 1
         }
         if (!(from in inCore)) next
-        if (quoted && (to == "frame" || to == "platform") && header ~ /\/.*\//) {
+        if (quoted && (to == "shell" || to == "platform") && header ~ /\/.*\//) {
             printf "%s:%s: includes %s: %s/ is reached through its interface only\n", file, line,
                 header, to
             broken = 1
@@ -54,6 +54,6 @@ git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h
     }
     END {
         if (broken) exit 1
-        printf "layers, bottom up: %s: no include climbs; the core (%s) reaches frame/ and " \
+        printf "layers, bottom up: %s: no include climbs; the core (%s) reaches shell/ and " \
                "platform/ through their interfaces only\n", floors, core
     }'

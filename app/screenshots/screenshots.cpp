@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/screenshots/shot_list.h"
-#include "frame/qt/qt_frame.h"
-#include "frame/qt/qt_user.h"
-#include "frame/qt/screenshot.h"
+#include "shell/qt/qt_shell.h"
+#include "shell/qt/qt_user.h"
+#include "shell/qt/screenshot.h"
 
 namespace hexlift {
 namespace {
@@ -47,9 +47,9 @@ bool Save(QtUser& me, const std::string& path) {
 // Plays the run and saves the wanted shots (every one when none is named).
 bool Play(const ShotRun& run, const std::string& folder, const std::string& suffix, bool dark,
           const std::vector<std::string>& wanted) {
-    ShotSession<QtFrame> session(run);
+    ShotSession<QtShell> session(run);
     if (dark) UseDarkPalette();
-    QtUser me(session.frame);
+    QtUser me(session.shell);
     int failures = 0;
     ShotRig rig{
         me, session.device, session.sheet, [&](const std::string& name) {
@@ -57,7 +57,7 @@ bool Play(const ShotRun& run, const std::string& folder, const std::string& suff
                 return;
             failures += Save(me, folder + "/" + name + suffix + ".png") ? 0 : 1;
         }};
-    session.frame.Start();
+    session.shell.Start();
     bool reached = run.play(rig);
     if (!reached) std::printf("FAILED to reach a page to save\n");
     return reached && failures == 0;

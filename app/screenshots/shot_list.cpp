@@ -12,13 +12,13 @@ constexpr uint32_t kPageMs = 10000;
 constexpr int kExpertSpotX = (kExpertSpot.left + kExpertSpot.right) / 2;
 constexpr int kExpertSpotY = (kExpertSpot.top + kExpertSpot.bottom) / 2;
 
-bool Next(FrameUser& me) {
+bool Next(ShellUser& me) {
     return me.WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs) && me.PressNext();
 }
 
 // Welcome, information (box ticked, saved when asked), connect page.
 bool ToConnectPage(ShotRig& s, bool save) {
-    FrameUser& me = s.user;
+    ShellUser& me = s.user;
     if (!Next(me) ||
         !me.WaitUntil([&] { return me.Text(ids::information::kConfirmCheck) != ""; }, kPageMs))
         return false;
@@ -27,7 +27,7 @@ bool ToConnectPage(ShotRig& s, bool save) {
     return Next(me);
 }
 
-bool Connected(FrameUser& me) {
+bool Connected(ShellUser& me) {
     return me.WaitUntil(
         [&] {
             return me.Text(ids::connect::kStatusLabel) ==
@@ -37,7 +37,7 @@ bool Connected(FrameUser& me) {
         kPageMs);
 }
 
-bool WaitForStatus(FrameUser& me, const std::string& prefix, uint32_t ms) {
+bool WaitForStatus(ShellUser& me, const std::string& prefix, uint32_t ms) {
     return me.WaitUntil([&] { return me.Text(ids::programming::kStatus).rfind(prefix, 0) == 0; },
                         ms);
 }
@@ -52,7 +52,7 @@ int ProgramBatches(SimDevice& device) {
 // A full upgrade from the welcome page to the finish page, the device plugged in late and
 // held back halfway through the bootloader's records so that the bar shows where the run stands.
 bool FullUpgrade(ShotRig& s) {
-    FrameUser& me = s.user;
+    ShellUser& me = s.user;
     if (!me.WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs)) return false;
     s.save("welcome");
     me.ClickAt(kExpertSpotX, kExpertSpotY, true);
@@ -84,7 +84,7 @@ bool FullUpgrade(ShotRig& s) {
 // A firmware-only run whose device stops answering a third of the way through the records: the
 // batch and its second attempt go unanswered, and the program step fails.
 bool FailedUpgrade(ShotRig& s) {
-    FrameUser& me = s.user;
+    ShellUser& me = s.user;
     const int third = int(s.sheet.link.FirmwareImage().lineCount / 33);
     for (int attempt = 0; attempt < 2; ++attempt)
         s.device.AddFault({FaultKind::DropReply, CmdProgramFlash, third + attempt});

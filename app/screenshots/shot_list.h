@@ -1,8 +1,8 @@
 #pragma once
-// The pictures of the wizard that the screenshot programs take, one list for both frames: which
+// The pictures of the wizard that the screenshot programs take, one list for both shells: which
 // run of the wizard (the device's state, plugged in or not, a build from the stand-ins or not),
 // the moments of it worth showing and each one's file name. A program plays each run through its
-// frame's user and saves the window its own way at those moments.
+// shell's user and saves the window its own way at those moments.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,10 +10,10 @@
 
 #include "app/hexlift_sheet.h"
 #include "app/standin_guard.h"
-#include "frame/frame_user.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
+#include "shell/shell_user.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
@@ -22,7 +22,7 @@ namespace hexlift {
 
 // What a run works with while it plays.
 struct ShotRig {
-    FrameUser& user;
+    ShellUser& user;
     SimDevice& device;
     CHexliftSheet& sheet;
     // Saves the window as the file of the shot called name (its file name without scale and
@@ -42,12 +42,12 @@ struct ShotRun {
 
 const std::vector<ShotRun>& ShotRuns();
 
-// A run's wizard on a frame of the program's: real time and a simulated R-482-6 with a typical
+// A run's wizard on a shell of the program's: real time and a simulated R-482-6 with a typical
 // device's timing on the USB bus, the stand-in guard in front of it as the program has it.
-template <typename Frame>
+template <typename Shell>
 struct ShotSession {
     explicit ShotSession(const ShotRun& run)
-        : guard(std::make_shared<StandinGuard>(hid, frame, false, run.standinBuild)) {
+        : guard(std::make_shared<StandinGuard>(hid, shell, false, run.standinBuild)) {
         device.SetTiming(TypicalTiming());
         hid->Attach(device);
         PrepareDevice(device, run.state);
@@ -59,9 +59,9 @@ struct ShotSession {
     SimDevice device{clock};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     RecordingHostSession host;
-    Frame frame;
+    Shell shell;
     std::shared_ptr<StandinGuard> guard;
-    CHexliftSheet sheet{{guard, clock, runner, frame, host}};
+    CHexliftSheet sheet{{guard, clock, runner, shell, host}};
 };
 
 }  // namespace hexlift

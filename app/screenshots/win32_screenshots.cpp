@@ -1,4 +1,4 @@
-// Renders the wizard's pages through the Windows frame into BMP files, as a user at the screen
+// Renders the wizard's pages through the Windows shell into BMP files, as a user at the screen
 // meets them: hexlift_win_screenshots FOLDER [SUFFIX], SUFFIX naming the screen's scale in the
 // files' names (NAME@2x.bmp). Each run of the shot list drives one wizard against a simulated
 // R-482-6 in real time and saves the window, title bar included, at the moments worth showing. It
@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "app/screenshots/shot_list.h"
-#include "frame/dialog_units.h"
-#include "frame/win32/win32_frame.h"
-#include "frame/win32/win32_user.h"
 #include "pages/control_ids.h"
 #include "pages/welcome_page.h"
+#include "shell/dialog_units.h"
+#include "shell/win32/win32_shell.h"
+#include "shell/win32/win32_user.h"
 
 namespace hexlift {
 namespace {
@@ -60,9 +60,9 @@ int Save(Win32User& me, const std::string& folder, const std::string& name,
 }
 
 int Play(const ShotRun& run, const std::string& folder, const std::string& suffix) {
-    ShotSession<Win32Frame> session(run);
+    ShotSession<Win32Shell> session(run);
     int failures = 0;
-    Win32User::RunModal(session.frame, [&](Win32User& me) {
+    Win32User::RunModal(session.shell, [&](Win32User& me) {
         ShotRig rig{me, session.device, session.sheet,
                     [&](const std::string& name) { failures += Save(me, folder, name, suffix); }};
         if (!run.play(rig)) {

@@ -1,5 +1,5 @@
 #pragma once
-// A user-interface event queue in real time, for the headless frame when it runs against the
+// A user-interface event queue in real time, for the headless shell when it runs against the
 // real worker thread (the desktop program uses Qt's own loop instead).
 #include <chrono>
 #include <condition_variable>

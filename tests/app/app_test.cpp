@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "app/hexlift_app.h"
-#include "frame/headless/headless_frame.h"
 #include "pages/control_ids.h"
 #include "platform/recording/recording_host_session.h"
 #include "platform/sim/sim_scheduler.h"
+#include "shell/headless/headless_shell.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 
@@ -16,8 +16,8 @@ namespace {
 // The simulated bus, noting at every close of the device what else was still alive.
 class ClosingWitness final : public HidBackend {
   public:
-    ClosingWitness(HidBackend& bus, SimScheduler& scheduler, HeadlessFrame& wizard)
-        : inner(bus), loop(scheduler), frame(wizard) {}
+    ClosingWitness(HidBackend& bus, SimScheduler& scheduler, HeadlessShell& wizard)
+        : inner(bus), loop(scheduler), shell(wizard) {}
 
     struct Close {
         bool wizardEnded;
@@ -31,7 +31,7 @@ class ClosingWitness final : public HidBackend {
         return inner.Open(path, handle);
     }
     void Close(std::unique_ptr<HidHandle> handle) override {
-        closes.push_back({frame.Ended(), loop.LiveWorkers(), loop.Now()});
+        closes.push_back({shell.Ended(), loop.LiveWorkers(), loop.Now()});
         inner.Close(std::move(handle));
     }
     bool Write(HidHandle& handle, const uint8_t (&report)[65]) override {
@@ -47,7 +47,7 @@ class ClosingWitness final : public HidBackend {
   private:
     HidBackend& inner;
     SimScheduler& loop;
-    HeadlessFrame& frame;
+    HeadlessShell& shell;
 };
 
 TEST(HexliftApp, CancelConfirmedWhileConnectedEndsTheRunAndStopsTheWorkerLast) {
@@ -55,24 +55,24 @@ TEST(HexliftApp, CancelConfirmedWhileConnectedEndsTheRunAndStopsTheWorkerLast) {
     SimDevice device(loop);
     SimHidBackend bus;
     bus.Attach(device);
-    HeadlessFrame frame(loop);
-    auto hid = std::make_shared<ClosingWitness>(bus, loop, frame);
+    HeadlessShell shell(loop);
+    auto hid = std::make_shared<ClosingWitness>(bus, loop, shell);
     RecordingHostSession host;
     int workersWhileConnected = -1;
     uint64_t runEnded = 0;
-    CHexliftApp app({hid, loop, loop, frame, host}, [&] {
-        frame.Start();
-        frame.PressNext();
-        frame.Click(ids::information::kConfirmCheck);
-        frame.PressNext();
-        loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 10000);
+    CHexliftApp app({hid, loop, loop, shell, host}, [&] {
+        shell.Start();
+        shell.PressNext();
+        shell.Click(ids::information::kConfirmCheck);
+        shell.PressNext();
+        loop.RunUntil([&] { return shell.Buttons().nextEnabled; }, 10000);
         workersWhileConnected = loop.LiveWorkers();
-        frame.PressCancel(true);
+        shell.PressCancel(true);
         runEnded = loop.Now();
     });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(workersWhileConnected, 1);
-    EXPECT_TRUE(frame.Ended());
+    EXPECT_TRUE(shell.Ended());
     EXPECT_EQ(loop.LiveWorkers(), 0);
     // The tear-down closed the device after the wizard had ended and its worker had stopped, with
     // the full second that a stop grants the worker.

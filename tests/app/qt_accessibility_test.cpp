@@ -39,7 +39,7 @@ void Walk(QAccessibleInterface* parent, std::vector<Node>& nodes) {
 
 class AccessibilityTest : public QtUpgradeTest {
   protected:
-    QAccessibleInterface* Window() { return QAccessible::queryAccessibleInterface(frame.Window()); }
+    QAccessibleInterface* Window() { return QAccessible::queryAccessibleInterface(shell.Window()); }
     // The tree of the page on display, after checking what every page has: the dialog named by
     // the page's caption, and no control without a name or with a mnemonic's ampersand in it.
     std::vector<Node> Tree(const std::string& caption) {

@@ -16,12 +16,12 @@
 #include "app/hexlift_sheet.h"
 #include "dbus_witness.h"
 #include "device/device_facts.h"
-#include "frame/qt/qt_frame.h"
-#include "frame/qt/qt_user.h"
 #include "pages/control_ids.h"
 #include "platform/linux/linux_host_session.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "shell/qt/qt_shell.h"
+#include "shell/qt/qt_user.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 
@@ -92,9 +92,9 @@ class HostSessionTest : public testing::Test {
     }
     // The wizard in front, through to the connect page with its plan.
     bool Connected() {
-        frame.Start();
-        frame.Window()->activateWindow();
-        if (!QTest::qWaitForWindowActive(frame.Window())) return false;
+        shell.Start();
+        shell.Window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(shell.Window())) return false;
         user.Wait(30);
         user.PressNext();
         user.Wait(30);
@@ -141,12 +141,12 @@ class HostSessionTest : public testing::Test {
     SimDevice device{clock};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     std::shared_ptr<EraseWitness> witness = std::make_shared<EraseWitness>(hid);
-    QtFrame frame;
-    QtUser user{frame};
-    LinuxHostSession host{[this] { return frame.InFront(); }};
+    QtShell shell;
+    QtUser user{shell};
+    LinuxHostSession host{[this] { return shell.InFront(); }};
     LauncherListener launcher;
     std::unique_ptr<CHexliftSheet> sheet =
-        std::make_unique<CHexliftSheet>(Platform{witness, clock, runner, frame, host});
+        std::make_unique<CHexliftSheet>(Platform{witness, clock, runner, shell, host});
 };
 
 TEST_F(HostSessionTest, AWholeUpgradeHoldsOneLockFromTheFirstEraseToTheVerdict) {
@@ -199,8 +199,8 @@ TEST_F(HostSessionTest, AFailedRunGivesTheLockBackAndCallsTheUserWhenInTheBackgr
     EXPECT_TRUE(LauncherShows([](const LauncherUpdate& u) { return u.urgent; }));
 
     // Back in the wizard: the call has been heard.
-    frame.Window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.Window()));
+    shell.Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.Window()));
     EXPECT_TRUE(LauncherShows([](const LauncherUpdate& u) { return !u.urgent; }));
 }
 
@@ -212,7 +212,7 @@ TEST_F(HostSessionTest, CancelledMidRunTheLockGoesWithTheWizard) {
         RunUntil([&] { return sheet->session.state() == ProgrammingStep::Programming; }, 60000));
     EXPECT_EQ(ListInhibitors().size(), 1u);
     // Cancel confirmed: the modal run ends and the program destroys the sheet.
-    frame.EndWizard();
+    shell.EndWizard();
     sheet.reset();
     ExpectTheLockAtTheFirstErase();
     EXPECT_TRUE(Released());
@@ -223,7 +223,7 @@ TEST_F(HostSessionTest, NothingToDoTakesNoLock) {
     ASSERT_TRUE(Connected());
     user.PressNext();  // straight to the finish page
     user.Wait(500);
-    EXPECT_EQ(frame.Window()->windowTitle().toStdString(), "R-482-6 Firmware Upgrader - Finished");
+    EXPECT_EQ(shell.Window()->windowTitle().toStdString(), "R-482-6 Firmware Upgrader - Finished");
     EXPECT_TRUE(ListInhibitors().empty());
     EXPECT_FALSE(witness->EraseSeen());
     EXPECT_TRUE(launcher.updates.empty());

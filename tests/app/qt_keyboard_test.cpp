@@ -13,7 +13,7 @@ namespace {
 class KeyboardTest : public QtUpgradeTest {
   protected:
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(frame.Window()->windowHandle(), key, modifiers);
+        QTest::keyClick(shell.Window()->windowHandle(), key, modifiers);
         user.Wait(30);
     }
     // Alt+N, the mnemonic of "Next >" (which clicks it after a short animation); true when it
@@ -38,11 +38,11 @@ class KeyboardTest : public QtUpgradeTest {
         Reactivate();
     }
     void Reactivate() {
-        frame.Window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.Window()));
+        shell.Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shell.Window()));
     }
     void AnswerNoToNextQuestion() {
-        auto* poll = new QTimer(frame.Window());
+        auto* poll = new QTimer(shell.Window());
         QObject::connect(poll, &QTimer::timeout, [this, poll] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 asked = box->text().toStdString();
@@ -103,7 +103,7 @@ TEST_F(KeyboardTest, WholeUpgradeWithKeysOnly) {
     EXPECT_EQ(Focus(), Button("finish"));
     EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Upgraded);
     Press(Qt::Key_Return);
-    EXPECT_FALSE(frame.Window()->isVisible());
+    EXPECT_FALSE(shell.Window()->isVisible());
     EXPECT_EQ(sheet.finishPage.window, nullptr);
 }
 
@@ -124,7 +124,7 @@ TEST_F(KeyboardTest, EscapeThenReturnOrSpaceMidWriteLetsTheUpgradeFinish) {
         EXPECT_EQ(shown.text, "Do you really want to exit?");
         EXPECT_EQ(shown.defaultAnswer, DefaultAnswer::No);
         Reactivate();
-        EXPECT_TRUE(frame.Window()->isVisible());
+        EXPECT_TRUE(shell.Window()->isVisible());
     }
     ASSERT_TRUE(RunUntil([&] { return user.Buttons().nextEnabled; }, 60000));
     EXPECT_EQ(sheet.session.state(), ProgrammingStep::Done);

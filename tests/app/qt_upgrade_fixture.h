@@ -10,11 +10,11 @@
 #include <string>
 
 #include "app/hexlift_sheet.h"
-#include "frame/qt/qt_frame.h"
-#include "frame/qt/qt_user.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
+#include "shell/qt/qt_shell.h"
+#include "shell/qt/qt_user.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 
@@ -32,8 +32,8 @@ class QtUpgradeTest : public testing::Test {
     }
     // Shows the wizard as the active window, so that keys go where its focus is.
     void Start() {
-        frame.Start();
-        QWidget* window = frame.Window();
+        shell.Start();
+        QWidget* window = shell.Window();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         user.Wait(30);
@@ -45,13 +45,13 @@ class QtUpgradeTest : public testing::Test {
         }
         return true;
     }
-    std::string Title() { return frame.Window()->windowTitle().toStdString(); }
+    std::string Title() { return shell.Window()->windowTitle().toStdString(); }
     QWidget* Control(int page, int id) {
-        return frame.Window()
+        return shell.Window()
             ->findChild<QWidget*>(QStringLiteral("page%1").arg(page))
             ->findChild<QWidget*>(QStringLiteral("control%1").arg(id));
     }
-    QWidget* Button(const char* name) { return frame.Window()->findChild<QWidget*>(name); }
+    QWidget* Button(const char* name) { return shell.Window()->findChild<QWidget*>(name); }
 
     OffscreenPlatform offscreen;
     RealClock clock;
@@ -59,9 +59,9 @@ class QtUpgradeTest : public testing::Test {
     SimDevice device{clock};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     RecordingHostSession host;
-    QtFrame frame;
-    QtUser user{frame};
-    CHexliftSheet sheet{Platform{hid, clock, runner, frame, host}};
+    QtShell shell;
+    QtUser user{shell};
+    CHexliftSheet sheet{Platform{hid, clock, runner, shell, host}};
 };
 
 }  // namespace hexlift

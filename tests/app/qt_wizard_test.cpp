@@ -8,14 +8,14 @@
 #include <cstdlib>
 
 #include "app/hexlift_sheet.h"
-#include "frame/qt/legible_colour.h"
-#include "frame/qt/qt_frame.h"
-#include "frame/qt/qt_user.h"
-#include "frame/qt/screenshot.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
+#include "shell/qt/legible_colour.h"
+#include "shell/qt/qt_shell.h"
+#include "shell/qt/qt_user.h"
+#include "shell/qt/screenshot.h"
 #include "sim/sim_hid_backend.h"
 #include "wizard_steps.h"
 
@@ -30,29 +30,29 @@ class QtWizardTest : public testing::Test {
   protected:
     template <typename T>
     T* Find(const char* name) {
-        return frame.Window()->findChild<T*>(name);
+        return shell.Window()->findChild<T*>(name);
     }
     // A click that the window system delivers: it goes to the widget under the point, as a user's.
     void ClickInWindow(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
-        QWidget* window = frame.Window();
+        QWidget* window = shell.Window();
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, modifiers,
                           widget->mapTo(window, at));
         user.Wait(30);
     }
-    std::string Title() { return frame.Window()->windowTitle().toStdString(); }
+    std::string Title() { return shell.Window()->windowTitle().toStdString(); }
 
     OffscreenPlatform offscreen;
     RealClock clock;
     ThreadRunner runner;
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();  // no device on the bus
     RecordingHostSession host;
-    QtFrame frame;
-    QtUser user{frame};
-    CHexliftSheet sheet{Platform{hid, clock, runner, frame, host}};
+    QtShell shell;
+    QtUser user{shell};
+    CHexliftSheet sheet{Platform{hid, clock, runner, shell, host}};
 };
 
 TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
-    frame.Start();
+    shell.Start();
     steps::WelcomeShowsTheVersionsWithNextOnly(
         user, "V1.1 (FW: " + sheet.link.FirmwareImageVersion() +
                   ", BTL: " + sheet.link.BootloaderImageVersion() + ")");
@@ -94,7 +94,7 @@ TEST_F(QtWizardTest, ClickThroughWelcomeAndInformationToTheConnectPage) {
 // Whatever the screen's scale: every drawn pixel of the expert spot belongs to the SHIFT key, its
 // orange cap or its dark legend, never to the grey panel around it.
 TEST_F(QtWizardTest, ExpertSpotLiesOnTheShiftKey) {
-    frame.Start();
+    shell.Start();
     user.Wait(30);
     QImage page = Find<QWidget>("page102")->grab().toImage();
     const qreal scale = page.devicePixelRatio();
@@ -112,14 +112,14 @@ TEST_F(QtWizardTest, ExpertSpotLiesOnTheShiftKey) {
 // The red warning as the window draws it, on the desktop's default light palette and on a dark
 // theme's: its strongest pixel stands out from the page by 4.5:1 or more, and it is still red.
 TEST_F(QtWizardTest, TheRedWarningReadsOnALightAndADarkPalette) {
-    frame.Start();
+    shell.Start();
     ASSERT_TRUE(user.PressNext());
     ASSERT_TRUE(steps::WaitForTitle(user, steps::kInformationTitle));
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         if (dark) UseDarkPalette();
         user.Wait(50);
-        QWidget* warning = frame.Window()->findChild<QWidget*>(
+        QWidget* warning = shell.Window()->findChild<QWidget*>(
             QStringLiteral("control%1").arg(ids::information::kWarningLabel));
         ASSERT_NE(warning, nullptr);
         const QColor face = warning->palette().color(QPalette::Window);
@@ -136,18 +136,18 @@ TEST_F(QtWizardTest, TheRedWarningReadsOnALightAndADarkPalette) {
 }
 
 TEST_F(QtWizardTest, CancelAsksAndOnlyYesClosesTheWizard) {
-    frame.Start();
+    shell.Start();
     user.Wait(30);
     steps::CancelAnsweredNoKeepsThePage(user, steps::kWelcomeTitle);
-    EXPECT_TRUE(frame.Window()->isVisible());
+    EXPECT_TRUE(shell.Window()->isVisible());
     EXPECT_NE(sheet.welcomePage.window, nullptr);
 
     ShownQuestion question;
     ASSERT_TRUE(user.AnswerQuestion(
-        [&] { QTest::keyClick(frame.Window(), Qt::Key_Escape); },  // the Cancel command too
+        [&] { QTest::keyClick(shell.Window(), Qt::Key_Escape); },  // the Cancel command too
         true, question, steps::kPageMs));
     EXPECT_EQ(question.text, "Do you really want to exit?");
-    EXPECT_FALSE(frame.Window()->isVisible());
+    EXPECT_FALSE(shell.Window()->isVisible());
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
 }
 

@@ -29,16 +29,16 @@ struct Snapshot {
 class SheetTest : public PageTest {
   protected:
     Snapshot Take() {
-        Snapshot s{frame.CurrentPage(),
+        Snapshot s{shell.CurrentPage(),
                    {},
                    {},
-                   frame.Buttons().nextEnabled,
-                   frame.Buttons().finishEnabled,
-                   frame.Buttons().backEnabled,
+                   shell.Buttons().nextEnabled,
+                   shell.Buttons().finishEnabled,
+                   shell.Buttons().backEnabled,
                    Fields(sheet.session.context)};
         for (const ControlTemplate& control : s.page->Template().controls) {
-            s.texts.push_back(frame.Text(*s.page, control.id));
-            s.checks.push_back(frame.Checked(*s.page, control.id));
+            s.texts.push_back(shell.Text(*s.page, control.id));
+            s.checks.push_back(shell.Checked(*s.page, control.id));
         }
         return s;
     }
@@ -82,39 +82,39 @@ TEST_F(SheetTest, PagesInWizardOrderWithTheirCaptionsAndNeverBackOrHelp) {
         EXPECT_EQ(order[i].first->Template().caption, order[i].second);
         EXPECT_EQ(order[i].first->Template().id, dialogs[i]);
     }
-    frame.Start();
-    EXPECT_EQ(frame.Caption(), order[0].second);
-    EXPECT_FALSE(frame.Buttons().backEnabled || frame.Buttons().helpShown);
-    frame.PressNext();
-    EXPECT_EQ(frame.Caption(), order[1].second);
-    frame.Click(ids::information::kConfirmCheck);
-    EXPECT_FALSE(frame.Buttons().backEnabled || frame.Buttons().helpShown);
-    frame.PressNext();
-    EXPECT_EQ(frame.Caption(), order[2].second);
-    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 10000));
-    EXPECT_FALSE(frame.Buttons().backEnabled || frame.Buttons().helpShown);
-    EXPECT_EQ(frame.Activations(),
+    shell.Start();
+    EXPECT_EQ(shell.Caption(), order[0].second);
+    EXPECT_FALSE(shell.Buttons().backEnabled || shell.Buttons().helpShown);
+    shell.PressNext();
+    EXPECT_EQ(shell.Caption(), order[1].second);
+    shell.Click(ids::information::kConfirmCheck);
+    EXPECT_FALSE(shell.Buttons().backEnabled || shell.Buttons().helpShown);
+    shell.PressNext();
+    EXPECT_EQ(shell.Caption(), order[2].second);
+    ASSERT_TRUE(loop.RunUntil([&] { return shell.Buttons().nextEnabled; }, 10000));
+    EXPECT_FALSE(shell.Buttons().backEnabled || shell.Buttons().helpShown);
+    EXPECT_EQ(shell.Activations(),
               (std::vector<int>{ids::welcome::kDialog, ids::information::kDialog,
                                 ids::connect::kDialog}));
 }
 
 TEST_F(SheetTest, CancelAnsweredNoChangesNothingOnAnyPage) {
-    frame.Start();
-    frame.ClickAt(418, 255, true);  // expert mode on
+    shell.Start();
+    shell.ClickAt(418, 255, true);  // expert mode on
     auto cancelNo = [&] {
         Snapshot before = Take();
-        EXPECT_TRUE(frame.PressCancel(false));
-        EXPECT_TRUE(frame.Running());
+        EXPECT_TRUE(shell.PressCancel(false));
+        EXPECT_TRUE(shell.Running());
         EXPECT_EQ(Take(), before);
     };
     cancelNo();
-    frame.PressNext();
-    frame.Click(ids::information::kConfirmCheck);
+    shell.PressNext();
+    shell.Click(ids::information::kConfirmCheck);
     cancelNo();
-    frame.Activate(sheet.finishPage);
+    shell.Activate(sheet.finishPage);
     cancelNo();
-    ASSERT_EQ(frame.Questions().size(), 3u);
-    for (const QuestionBox& box : frame.Questions()) {
+    ASSERT_EQ(shell.Questions().size(), 3u);
+    for (const QuestionBox& box : shell.Questions()) {
         EXPECT_EQ(box.text, "Do you really want to exit?");
         EXPECT_EQ(box.caption, "Exit");
         EXPECT_EQ(box.icon, MessageIcon::Question);
@@ -122,34 +122,34 @@ TEST_F(SheetTest, CancelAnsweredNoChangesNothingOnAnyPage) {
 }
 
 TEST_F(SheetTest, CancelAnsweredYesEndsTheRunAndTakesThePageWindows) {
-    frame.Start();
-    frame.PressNext();
-    EXPECT_TRUE(frame.PressCancel(true));
-    EXPECT_TRUE(frame.Ended());
-    EXPECT_FALSE(frame.Finished());
+    shell.Start();
+    shell.PressNext();
+    EXPECT_TRUE(shell.PressCancel(true));
+    EXPECT_TRUE(shell.Ended());
+    EXPECT_FALSE(shell.Finished());
     EXPECT_EQ(sheet.welcomePage.window, nullptr);
     EXPECT_EQ(sheet.informationPage.window, nullptr);
-    EXPECT_EQ(frame.Questions().size(), 1u);
+    EXPECT_EQ(shell.Questions().size(), 1u);
 }
 
 // Return or Space on the exit question answers its default: No while the flash is written, so that
 // a stray key never ends a write; Yes wherever leaving costs nothing.
 TEST_F(SheetTest, TheExitQuestionDefaultsToNoOnlyWhileTheFlashIsWritten) {
     auto defaultOfNextQuestion = [&] {
-        EXPECT_TRUE(frame.PressCancel(false));
-        return frame.Questions().back().defaultAnswer;
+        EXPECT_TRUE(shell.PressCancel(false));
+        return shell.Questions().back().defaultAnswer;
     };
-    frame.Start();
+    shell.Start();
     EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::Yes);
-    frame.PressNext();
-    frame.Click(ids::information::kConfirmCheck);
-    frame.PressNext();
-    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 10000));
+    shell.PressNext();
+    shell.Click(ids::information::kConfirmCheck);
+    shell.PressNext();
+    ASSERT_TRUE(loop.RunUntil([&] { return shell.Buttons().nextEnabled; }, 10000));
     EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::Yes);
-    frame.PressNext();
+    shell.PressNext();
     ASSERT_TRUE(loop.RunUntil([&] { return host.Holding(); }, 10000));
     EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::No);
-    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 120000));
+    ASSERT_TRUE(loop.RunUntil([&] { return shell.Buttons().nextEnabled; }, 120000));
     EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Upgraded);
     EXPECT_EQ(defaultOfNextQuestion(), DefaultAnswer::Yes);
 }

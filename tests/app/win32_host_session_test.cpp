@@ -1,4 +1,4 @@
-// The host session on the Windows frame, under Wine on a virtual screen: a whole run of the real
+// The host session on the Windows shell, under Wine on a virtual screen: a whole run of the real
 // property sheet against a simulated R-482-6, driven by window messages (no mouse or keyboard
 // input, which a virtual screen may lose). While the run writes, the sheet answers
 // WM_QUERYENDSESSION with FALSE and the wizard's thread asks for the system to stay awake; after
@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "app/hexlift_sheet.h"
-#include "frame/win32/win32_frame.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
+#include "shell/win32/win32_shell.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 // The platform's headers last: their macros would otherwise rename the program's own names.
@@ -46,11 +46,11 @@ class Win32HostSessionTest : public testing::Test {
     Win32HostSessionTest() {
         PrepareDevice(device, StartingState::OlderFirmware);
         hid->Attach(device);
-        frame.onWindow = [this](void* window) {
+        shell.onWindow = [this](void* window) {
             host.SetWindow(window);
             sheetWindow = static_cast<HWND>(window);
         };
-        frame.mayEndSession = [this] { return host.SessionMayEnd(); };
+        shell.mayEndSession = [this] { return host.SessionMayEnd(); };
     }
 
     // What the sheet answers when the system asks to end the session.
@@ -65,7 +65,7 @@ class Win32HostSessionTest : public testing::Test {
     EXECUTION_STATE ExecutionState() {
         std::atomic<EXECUTION_STATE> state{0};
         std::atomic<bool> read{false};
-        frame.Post([&] {
+        shell.Post([&] {
             const EXECUTION_STATE now = SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
             SetThreadExecutionState(now | ES_CONTINUOUS);
             state = now;
@@ -103,8 +103,8 @@ class Win32HostSessionTest : public testing::Test {
     SimDevice device{clock};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     Win32HostSession host;
-    Win32Frame frame;
-    CHexliftSheet sheet{{hid, clock, runner, frame, host}};
+    Win32Shell shell;
+    CHexliftSheet sheet{{hid, clock, runner, shell, host}};
     std::atomic<HWND> sheetWindow{nullptr};
 };
 
@@ -139,7 +139,7 @@ TEST_F(Win32HostSessionTest, ARunHoldsTheSessionAndTheSystemAwakeUntilItsVerdict
         stateAfter = ExecutionState();
         PostMessageW(sheetWindow, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
     });
-    frame.RunModal();
+    shell.RunModal();
     user.join();
 
     EXPECT_EQ(sheet.session.verdict().kind, VerdictKind::Upgraded);

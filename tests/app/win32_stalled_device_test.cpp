@@ -13,14 +13,14 @@
 
 #include "app/hexlift_sheet.h"
 #include "device/host_timing.h"
-#include "frame/headless/headless_frame.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/real_ui_loop.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
 #include "platform/win32/win32_hid_backend.h"
-// After the frame's seam: the platform's headers define its wizard-button names as macros.
+#include "shell/headless/headless_shell.h"
+// After the shell's seam: the platform's headers define its wizard-button names as macros.
 #include <windows.h>
 // tlhelp32.h needs windows.h first
 #include <tlhelp32.h>
@@ -138,14 +138,14 @@ TEST(StalledDevice, RebuildingTheConnectionCostsNoThreadAndNoHandle) {
     RealClock clock;
     ThreadRunner runner;
     RealUiLoop loop;
-    HeadlessFrame frame(loop);
+    HeadlessShell shell(loop);
     RecordingHostSession host;
-    CHexliftSheet sheet({std::make_shared<PipeBus>(device.path), clock, runner, frame, host});
-    frame.Start();
-    ASSERT_TRUE(frame.PressNext());
-    ASSERT_TRUE(frame.Click(ids::information::kConfirmCheck));
-    ASSERT_TRUE(frame.PressNext());  // the Connect page opens the pipe and starts the worker
-    ASSERT_EQ(frame.CurrentPage(), &sheet.connectPage);
+    CHexliftSheet sheet({std::make_shared<PipeBus>(device.path), clock, runner, shell, host});
+    shell.Start();
+    ASSERT_TRUE(shell.PressNext());
+    ASSERT_TRUE(shell.Click(ids::information::kConfirmCheck));
+    ASSERT_TRUE(shell.PressNext());  // the Connect page opens the pipe and starts the worker
+    ASSERT_EQ(shell.CurrentPage(), &sheet.connectPage);
     ASSERT_TRUE(sheet.link.hid.Connected());
 
     // One rebuild first, so that what is made once (the notification window, its class) is

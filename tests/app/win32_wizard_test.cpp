@@ -1,4 +1,4 @@
-// The program's wizard on the Windows frame, under Wine on a virtual screen: the real property
+// The program's wizard on the Windows shell, under Wine on a virtual screen: the real property
 // sheet, message loop, timers and worker thread, against a simulated R-482-6 in real time. A
 // user thread reads the screen and acts through the system's mouse and keyboard input, step by
 // named step.
@@ -7,13 +7,13 @@
 #include <string>
 
 #include "app/hexlift_sheet.h"
-#include "frame/dialog_units.h"
-#include "frame/win32/win32_frame.h"
-#include "frame/win32/win32_user.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
+#include "shell/dialog_units.h"
+#include "shell/win32/win32_shell.h"
+#include "shell/win32/win32_user.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 #include "wizard_steps.h"
@@ -37,7 +37,7 @@ class Win32WizardTest : public testing::Test {
 
     // The wizard runs modally on the test's thread while the steps play on the user's.
     void Run(const std::vector<Step>& steps) {
-        Win32User::RunModal(frame, [&](Win32User&) { steps::Run(steps); });
+        Win32User::RunModal(shell, [&](Win32User&) { steps::Run(steps); });
     }
 
     // The focus follows a posted button request, which may still be on its way.
@@ -154,8 +154,8 @@ class Win32WizardTest : public testing::Test {
     SimDevice device{clock};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     RecordingHostSession host;
-    Win32Frame frame;
-    CHexliftSheet sheet{{hid, clock, runner, frame, host}};
+    Win32Shell shell;
+    CHexliftSheet sheet{{hid, clock, runner, shell, host}};
     Win32User me;  // stateless: the one RunModal hands to the acting thread is alike
 };
 

@@ -12,28 +12,28 @@ void Run(const std::vector<Step>& steps) {
     }
 }
 
-bool WaitForText(FrameUser& me, int id, const std::string& text, uint32_t ms) {
+bool WaitForText(ShellUser& me, int id, const std::string& text, uint32_t ms) {
     return me.WaitUntil([&] { return me.Text(id) == text; }, ms);
 }
 
-bool WaitForTitle(FrameUser& me, const std::string& title) {
+bool WaitForTitle(ShellUser& me, const std::string& title) {
     return me.WaitUntil([&] { return me.Title() == title; }, kPageMs);
 }
 
 // A page's button request is posted on its activation: it may follow its title and texts.
-bool WaitForNext(FrameUser& me) {
+bool WaitForNext(ShellUser& me) {
     return me.WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs);
 }
 
-bool WaitForNextDisabled(FrameUser& me) {
+bool WaitForNextDisabled(ShellUser& me) {
     return me.WaitUntil([&] { return !me.Buttons().nextEnabled; }, kPageMs);
 }
 
-bool WaitForFinish(FrameUser& me) {
+bool WaitForFinish(ShellUser& me) {
     return me.WaitUntil([&] { return me.Buttons().finishEnabled; }, kPageMs);
 }
 
-void WelcomeShowsTheVersionsWithNextOnly(FrameUser& me, const std::string& versionLine) {
+void WelcomeShowsTheVersionsWithNextOnly(ShellUser& me, const std::string& versionLine) {
     ASSERT_TRUE(WaitForText(me, ids::welcome::kVersionLine, versionLine))
         << me.Text(ids::welcome::kVersionLine);
     EXPECT_EQ(me.Title(), kWelcomeTitle);
@@ -46,7 +46,7 @@ void WelcomeShowsTheVersionsWithNextOnly(FrameUser& me, const std::string& versi
     EXPECT_FALSE(buttons.helpShown);
 }
 
-void ShiftClicksOnTheSpotToggleExpertMode(FrameUser& me, const std::string& versionLine) {
+void ShiftClicksOnTheSpotToggleExpertMode(ShellUser& me, const std::string& versionLine) {
     me.ClickAt(418, 255, false);
     me.ClickAt(418, 255, true);
     EXPECT_TRUE(WaitForText(me, ids::welcome::kVersionLine, versionLine + "\nEXPERT MODE"));
@@ -58,7 +58,7 @@ void ShiftClicksOnTheSpotToggleExpertMode(FrameUser& me, const std::string& vers
         << me.Text(ids::welcome::kVersionLine);
 }
 
-void CancelAnsweredNoKeepsThePage(FrameUser& me, const std::string& title) {
+void CancelAnsweredNoKeepsThePage(ShellUser& me, const std::string& title) {
     ShownQuestion question;
     ASSERT_TRUE(
         me.AnswerQuestion([&] { ASSERT_TRUE(me.PressCancel()); }, false, question, kPageMs));
@@ -70,11 +70,11 @@ void CancelAnsweredNoKeepsThePage(FrameUser& me, const std::string& title) {
     EXPECT_FALSE(me.WizardGone());
 }
 
-void Shows(FrameUser& me, const std::string& title) {
+void Shows(ShellUser& me, const std::string& title) {
     ASSERT_TRUE(WaitForTitle(me, title)) << me.Title();
 }
 
-void InformationShowsItsTexts(FrameUser& me) {
+void InformationShowsItsTexts(ShellUser& me) {
     EXPECT_EQ(me.Text(ids::information::kInstructionsLabel).substr(0, 60),
               "This program can be used to upgrade the firmware of your Que");
     EXPECT_NE(me.Text(ids::information::kInstructionsLabel).find("Press the \x84SHIFT\x93 button"),
@@ -84,7 +84,7 @@ void InformationShowsItsTexts(FrameUser& me) {
     EXPECT_EQ(me.Text(ids::information::kConfirmCheck), "Ok,  I understand this. Let us proceed!");
 }
 
-void ClickToTheConnectPage(FrameUser& me) {
+void ClickToTheConnectPage(ShellUser& me) {
     ASSERT_TRUE(WaitForNext(me) && me.PressNext());
     ASSERT_TRUE(WaitForTitle(me, kInformationTitle));
     ASSERT_TRUE(me.ClickControl(ids::information::kConfirmCheck));
@@ -92,7 +92,7 @@ void ClickToTheConnectPage(FrameUser& me) {
     ASSERT_TRUE(WaitForTitle(me, kConnectTitle));
 }
 
-void Connected(FrameUser& me) {
+void Connected(ShellUser& me) {
     ASSERT_TRUE(WaitForText(me, ids::connect::kStatusLabel, kConnected))
         << me.Text(ids::connect::kStatusLabel);
     ASSERT_TRUE(WaitForNext(me));

@@ -1,7 +1,7 @@
 #pragma once
-// Steps of a user through the whole wizard, each an act with its check, on any frame's user. A
-// check waits within a bound for what a real frame shows late (a posted button request, a new
-// page), so that the same step holds on the headless, the desktop and the Windows frame.
+// Steps of a user through the whole wizard, each an act with its check, on any shell's user. A
+// check waits within a bound for what a real shell shows late (a posted button request, a new
+// page), so that the same step holds on the headless, the desktop and the Windows shell.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/frame_user.h"
+#include "shell/shell_user.h"
 
 namespace hexlift::steps {
 
@@ -30,25 +30,25 @@ struct Step {
 };
 void Run(const std::vector<Step>& steps);
 
-bool WaitForText(FrameUser& me, int id, const std::string& text, uint32_t ms = kPageMs);
-bool WaitForTitle(FrameUser& me, const std::string& title);
-bool WaitForNext(FrameUser& me);
-bool WaitForNextDisabled(FrameUser& me);
-bool WaitForFinish(FrameUser& me);
+bool WaitForText(ShellUser& me, int id, const std::string& text, uint32_t ms = kPageMs);
+bool WaitForTitle(ShellUser& me, const std::string& title);
+bool WaitForNext(ShellUser& me);
+bool WaitForNextDisabled(ShellUser& me);
+bool WaitForFinish(ShellUser& me);
 
 // Welcome: the versions carried, Next only, no Back, no Help.
-void WelcomeShowsTheVersionsWithNextOnly(FrameUser& me, const std::string& versionLine);
+void WelcomeShowsTheVersionsWithNextOnly(ShellUser& me, const std::string& versionLine);
 // Only Shift and a click on the picture's SHIFT key toggle the expert mode.
-void ShiftClicksOnTheSpotToggleExpertMode(FrameUser& me, const std::string& versionLine);
+void ShiftClicksOnTheSpotToggleExpertMode(ShellUser& me, const std::string& versionLine);
 // Cancel asks whether to exit; No keeps the page.
-void CancelAnsweredNoKeepsThePage(FrameUser& me, const std::string& title);
+void CancelAnsweredNoKeepsThePage(ShellUser& me, const std::string& title);
 // The next page comes: its title, and Next disabled by the page's own request where asked.
-void Shows(FrameUser& me, const std::string& title);
+void Shows(ShellUser& me, const std::string& title);
 // Information: the instructions and the warning, and the check box's label.
-void InformationShowsItsTexts(FrameUser& me);
+void InformationShowsItsTexts(ShellUser& me);
 // From the welcome page by mouse, the box ticked, to the connect page.
-void ClickToTheConnectPage(FrameUser& me);
+void ClickToTheConnectPage(ShellUser& me);
 // The connect page has found the device and offers Next.
-void Connected(FrameUser& me);
+void Connected(ShellUser& me);
 
 }  // namespace hexlift::steps

@@ -22,7 +22,7 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
     RunResult result;
     result.startedAt = rig.loop.TickCount();
     result.currentBefore = rig.Upgraded();
-    HeadlessFrame& frame = *rig.frame;
+    HeadlessShell& shell = *rig.shell;
     CHexliftSheet& sheet = *rig.sheet;
     auto event = [&] {
         if (hooks.onEvent) hooks.onEvent();
@@ -33,7 +33,7 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
     result.connected = rig.loop.RunUntil(
         [&] {
             event();
-            return frame.Buttons().nextEnabled;
+            return shell.Buttons().nextEnabled;
         },
         hooks.connectBoundMs);
     result.connectMs = rig.loop.TickCount() - entered;
@@ -46,8 +46,8 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
 
     // The finish page sends its start command while Next settles: count from here.
     uint32_t finishAt = rig.loop.TickCount();
-    frame.PressNext();
-    if (frame.CurrentPage() == &sheet.programmingPage) {
+    shell.PressNext();
+    if (shell.CurrentPage() == &sheet.programmingPage) {
         result.programmed = true;
         if (hooks.onProgrammingStart) hooks.onProgrammingStart();
         auto step = [&] { return std::pair(sheet.session.phaseNumber(), sheet.session.state()); };
@@ -64,21 +64,21 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks) {
                     since = now;
                 }
                 overrun = now - since > kStepBoundMs;
-                return frame.Buttons().nextEnabled || overrun;
+                return shell.Buttons().nextEnabled || overrun;
             },
             kProgrammingCapMs);
         result.longestStepMs = std::max(result.longestStepMs, rig.loop.TickCount() - since);
-        if (!frame.Buttons().nextEnabled) {
+        if (!shell.Buttons().nextEnabled) {
             result.overrun = "programming step " + std::to_string(int(current.second)) +
                              " of phase " + std::to_string(current.first) + " lasted over " +
                              std::to_string(kStepBoundMs) + " ms";
             return result;
         }
         finishAt = rig.loop.TickCount();
-        frame.PressNext();
+        shell.PressNext();
     }
 
-    if (frame.CurrentPage() != &sheet.finishPage || !frame.Buttons().finishEnabled) {
+    if (shell.CurrentPage() != &sheet.finishPage || !shell.Buttons().finishEnabled) {
         result.overrun = "Next did not lead to the finish page with Finish enabled";
         return result;
     }

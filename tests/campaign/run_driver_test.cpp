@@ -22,7 +22,7 @@ TEST(CampaignHeal, ComesAfterTheWorkThatTheDeviceWasStillDoing) {
     rig.device.AddFault({FaultKind::CutPowerAfter, CmdEraseRange, 1});
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    rig.frame->PressNext();
+    rig.shell->PressNext();
     ASSERT_TRUE(rig.RunUntil([&] { return rig.Count(CmdEraseRange) == 1; }, 5000));
     ASSERT_GT(rig.device.WorkLeftMs(), 1000u);
     rig.NewWizard();

@@ -23,8 +23,8 @@ class FinishPageTest : public PageTest {
     }
     // The finish page reached with the verdict the session gave.
     void ShowFinish() {
-        frame.Start();
-        frame.Activate(page);
+        shell.Start();
+        shell.Activate(page);
         loop.RunFor(2000);
     }
     CFinish& page = sheet.finishPage;
@@ -36,23 +36,23 @@ TEST_F(FinishPageTest, ShowsTheVerdictAndStartsTheDeviceOnce) {
     Identify();
     const size_t before = device.Commands().size();
     ShowFinish();
-    EXPECT_EQ(frame.Caption(), "R-482-6 Firmware Upgrader - Finished");
-    EXPECT_EQ(frame.Text(page, kVerdictLabel), "Congratulations!\nUpgrade was not necessary.");
-    EXPECT_EQ(frame.Text(page, kHintLabel),
+    EXPECT_EQ(shell.Caption(), "R-482-6 Firmware Upgrader - Finished");
+    EXPECT_EQ(shell.Text(page, kVerdictLabel), "Congratulations!\nUpgrade was not necessary.");
+    EXPECT_EQ(shell.Text(page, kHintLabel),
               "Your R-482-6 was restarted and is now up and running.\n Have a lot of fun!");
-    EXPECT_EQ(frame.Font(page, kVerdictLabel), (FontSpec{"Arial Bold", 15}));
-    EXPECT_EQ(frame.Font(page, kHintLabel), (FontSpec{"Arial Bold", 9}));
-    EXPECT_EQ(frame.Control(page, kVerdictLabel).layout.align, Align::Center);
-    EXPECT_EQ(frame.Control(page, kHintLabel).layout.align, Align::Center);
-    const WizardButtonState& buttons = frame.Buttons();
+    EXPECT_EQ(shell.Font(page, kVerdictLabel), (FontSpec{"Arial Bold", 15}));
+    EXPECT_EQ(shell.Font(page, kHintLabel), (FontSpec{"Arial Bold", 9}));
+    EXPECT_EQ(shell.Control(page, kVerdictLabel).layout.align, Align::Center);
+    EXPECT_EQ(shell.Control(page, kHintLabel).layout.align, Align::Center);
+    const WizardButtonState& buttons = shell.Buttons();
     EXPECT_TRUE(buttons.finishShown && buttons.finishEnabled);
     EXPECT_FALSE(buttons.nextShown || buttons.nextEnabled || buttons.backEnabled);
     EXPECT_EQ(CommandsReceived(CmdJumpToApp), 1);
     EXPECT_EQ(device.Commands().size(), before + 1);
     EXPECT_EQ(device.Mode(), SimMode::Application);
     // Cancel confirmed now closes the wizard like Finish; the command has already gone out.
-    EXPECT_TRUE(frame.PressCancel(true));
-    EXPECT_TRUE(frame.Ended());
+    EXPECT_TRUE(shell.PressCancel(true));
+    EXPECT_TRUE(shell.Ended());
     EXPECT_EQ(CommandsReceived(CmdJumpToApp), 1);
 }
 
@@ -67,12 +67,12 @@ TEST_F(FinishPageTest, AfterFailureSendsNothingAndTheDeviceStaysInItsBootloader)
         loop.RunUntil([&] { return sheet.session.verdict().kind == VerdictKind::Failed; }, 60000));
     const size_t before = device.Commands().size();
     ShowFinish();
-    EXPECT_EQ(frame.Text(page, kVerdictLabel), "Sorry!\nThe upgrade was not successful.");
-    EXPECT_EQ(frame.Text(page, kHintLabel), kEraseHint);
+    EXPECT_EQ(shell.Text(page, kVerdictLabel), "Sorry!\nThe upgrade was not successful.");
+    EXPECT_EQ(shell.Text(page, kHintLabel), kEraseHint);
     EXPECT_EQ(device.Commands().size(), before);
     EXPECT_EQ(CommandsReceived(CmdJumpToApp), 0);
-    EXPECT_TRUE(frame.PressFinish());
-    EXPECT_TRUE(frame.Finished());
+    EXPECT_TRUE(shell.PressFinish());
+    EXPECT_TRUE(shell.Finished());
 }
 
 }  // namespace

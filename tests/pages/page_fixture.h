@@ -1,12 +1,12 @@
 #pragma once
-// The wizard on the headless frame and the deterministic scheduler, with a simulated R-482-6 in
+// The wizard on the headless shell and the deterministic scheduler, with a simulated R-482-6 in
 // its bootloader on the USB bus.
 #include <gtest/gtest.h>
 
 #include "app/hexlift_sheet.h"
-#include "frame/headless/headless_frame.h"
 #include "platform/recording/recording_host_session.h"
 #include "platform/sim/sim_scheduler.h"
+#include "shell/headless/headless_shell.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 
@@ -31,8 +31,8 @@ class PageTest : public testing::Test {
     SimDevice device{loop};
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     RecordingHostSession host;
-    HeadlessFrame frame{loop};
-    CHexliftSheet sheet{Platform{hid, loop, loop, frame, host}};
+    HeadlessShell shell{loop};
+    CHexliftSheet sheet{Platform{hid, loop, loop, shell, host}};
 };
 
 }  // namespace hexlift

@@ -12,20 +12,20 @@ const std::string kVersionText = "V1.1 (FW: 1.4_161207, BTL: 1.2)";
 
 class WelcomePageTest : public PageTest {
   protected:
-    void SetUp() override { frame.Start(); }
+    void SetUp() override { shell.Start(); }
     CHexliftDlg& page = sheet.welcomePage;
 };
 
 TEST_F(WelcomePageTest, ShowsTitleAndTheVersionsCarriedAndOffersNextOnly) {
-    EXPECT_EQ(frame.CurrentPage(), &page);
-    EXPECT_EQ(frame.Caption(), "R-482-6 Firmware Upgrader");
-    EXPECT_EQ(frame.Text(page, kTitle), "Firmware Upgrader for Quenzel R-482-6");
-    EXPECT_EQ(frame.Font(page, kTitle), (FontSpec{"Arial Bold", 14}));
-    EXPECT_EQ(frame.Control(page, kTitle).layout.align, Align::Center);
-    EXPECT_EQ(frame.Control(page, kPicture).layout.text, "bitmap136");
-    EXPECT_EQ(frame.Text(page, kVersionLine), kVersionText);
+    EXPECT_EQ(shell.CurrentPage(), &page);
+    EXPECT_EQ(shell.Caption(), "R-482-6 Firmware Upgrader");
+    EXPECT_EQ(shell.Text(page, kTitle), "Firmware Upgrader for Quenzel R-482-6");
+    EXPECT_EQ(shell.Font(page, kTitle), (FontSpec{"Arial Bold", 14}));
+    EXPECT_EQ(shell.Control(page, kTitle).layout.align, Align::Center);
+    EXPECT_EQ(shell.Control(page, kPicture).layout.text, "bitmap136");
+    EXPECT_EQ(shell.Text(page, kVersionLine), kVersionText);
     EXPECT_EQ(page.versionText, kVersionText);
-    const WizardButtonState& buttons = frame.Buttons();
+    const WizardButtonState& buttons = shell.Buttons();
     EXPECT_TRUE(buttons.nextShown && buttons.nextEnabled);
     EXPECT_FALSE(buttons.backEnabled || buttons.finishShown || buttons.helpShown);
     EXPECT_TRUE(buttons.cancelEnabled);
@@ -44,26 +44,26 @@ TEST_F(WelcomePageTest, ShiftClickOnTheSpotTogglesExpertModeBoundsIncluded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << (c.shift ? " shift" : ""));
-        frame.ClickAt(c.x, c.y, c.shift);
+        shell.ClickAt(c.x, c.y, c.shift);
         EXPECT_EQ(sheet.session.context.expertMode, c.toggles);
-        EXPECT_EQ(frame.Text(page, kVersionLine),
+        EXPECT_EQ(shell.Text(page, kVersionLine),
                   c.toggles ? kVersionText + "\nEXPERT MODE" : kVersionText);
-        if (c.toggles) frame.ClickAt(c.x, c.y, true);
+        if (c.toggles) shell.ClickAt(c.x, c.y, true);
         ASSERT_FALSE(sheet.session.context.expertMode);
-        ASSERT_EQ(frame.Text(page, kVersionLine), kVersionText);
+        ASSERT_EQ(shell.Text(page, kVersionLine), kVersionText);
     }
 }
 
 TEST_F(WelcomePageTest, ActivationRestoresThePlainVersionLineAndKeepsExpertMode) {
-    frame.ClickAt(420, 250, true);
+    shell.ClickAt(420, 250, true);
     ASSERT_TRUE(sheet.session.context.expertMode);
-    frame.Activate(page);
-    EXPECT_EQ(frame.Text(page, kVersionLine), kVersionText);
+    shell.Activate(page);
+    EXPECT_EQ(shell.Text(page, kVersionLine), kVersionText);
     EXPECT_TRUE(sheet.session.context.expertMode);
     // The next toggle switches off and shows the plain line again.
-    frame.ClickAt(420, 250, true);
+    shell.ClickAt(420, 250, true);
     EXPECT_FALSE(sheet.session.context.expertMode);
-    EXPECT_EQ(frame.Text(page, kVersionLine), kVersionText);
+    EXPECT_EQ(shell.Text(page, kVersionLine), kVersionText);
 }
 
 }  // namespace

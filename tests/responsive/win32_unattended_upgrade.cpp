@@ -1,4 +1,4 @@
-// The program's wizard on the Windows frame, running a whole upgrade unattended against a
+// The program's wizard on the Windows shell, running a whole upgrade unattended against a
 // simulated R-482-6 in real time (USB pacing, typical flash times), for a watcher of its window:
 //   win32_unattended_upgrade [--return-after MS]
 // MS: the device enumerates that long after each jump, as behind a slow hub. Exit status 0 when
@@ -16,12 +16,12 @@
 #include <string>
 
 #include "app/hexlift_sheet.h"
-#include "frame/win32/text.h"
-#include "frame/win32/win32_frame.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
+#include "shell/win32/text.h"
+#include "shell/win32/win32_shell.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 
@@ -33,7 +33,7 @@ constexpr DWORD kRunLimitMs = 240000;
 
 struct Driver {
     CHexliftSheet& sheet;
-    Win32Frame& frame;
+    Win32Shell& shell;
     DWORD startedAt = GetTickCount();
     bool finished = false;
 
@@ -58,7 +58,7 @@ struct Driver {
     void Tick() {
         if (GetTickCount() - startedAt > kRunLimitMs) {
             std::printf("the upgrade did not end in time\n");
-            frame.EndWizard();
+            shell.EndWizard();
             return;
         }
         HWND window = nullptr;
@@ -73,7 +73,7 @@ struct Driver {
         if (Showing(window, sheet.programmingPage) &&
             sheet.session.state() == ProgrammingStep::Failed) {
             std::printf("the upgrade failed\n");
-            frame.EndWizard();
+            shell.EndWizard();
             return;
         }
         if (Showing(window, sheet.finishPage)) {
@@ -113,15 +113,15 @@ int main(int argc, char** argv) {
     PrepareDevice(device, StartingState::OldBootloader);
     auto hid = std::make_shared<SimHidBackend>();
     hid->Attach(device);
-    Win32Frame frame;
+    Win32Shell shell;
     RecordingHostSession host;
     bool finished = false;
     {
-        CHexliftSheet sheet({hid, clock, runner, frame, host});
-        Driver run{sheet, frame};
+        CHexliftSheet sheet({hid, clock, runner, shell, host});
+        Driver run{sheet, shell};
         driver = &run;
         UINT_PTR timer = SetTimer(nullptr, 0, kDriverTickMs, DriverTick);
-        frame.RunModal();
+        shell.RunModal();
         KillTimer(nullptr, timer);
         driver = nullptr;
         finished = run.finished;

@@ -62,7 +62,7 @@ TEST_P(VersionScenario, DecidesInfoRequestPlanAndEraseCommand) {
     if (!version.asksForInfo) {
         EXPECT_EQ(context.deviceFirmwareVersion, "N/A");
     }
-    ASSERT_TRUE(rig.frame->PressNext());
+    ASSERT_TRUE(rig.shell->PressNext());
     ASSERT_TRUE(rig.RunUntil(
         [&] { return rig.Count(CmdEraseFlash) + rig.Count(CmdEraseRange) > 0; }, 10000));
     EXPECT_EQ(rig.Count(version.erase), 1);
@@ -84,12 +84,12 @@ TEST(ConnectScenario, WaitsForTheDeviceAndConnectsWithinAPoll) {
     CConnect& page = rig.sheet->connectPage;
     EXPECT_EQ(rig.Text(page, ids::connect::kStatusLabel), "Connecting the R-482-6");
     EXPECT_EQ(rig.Text(page, ids::connect::kInfoLabel), WaitingText());
-    EXPECT_FALSE(rig.frame->Buttons().nextEnabled);
-    EXPECT_TRUE(rig.frame->Buttons().cancelEnabled);
+    EXPECT_FALSE(rig.shell->Buttons().nextEnabled);
+    EXPECT_TRUE(rig.shell->Buttons().cancelEnabled);
     std::vector<int> positions;
     for (int tick = 0; tick < 7; ++tick) {
         rig.loop.RunFor(500);
-        positions.push_back(rig.frame->Progress(page, ids::connect::kProgressBar).pos);
+        positions.push_back(rig.shell->Progress(page, ids::connect::kProgressBar).pos);
     }
     EXPECT_THAT(positions, ElementsAre(2, 4, 6, 8, 10, 0, 2));
     EXPECT_TRUE(rig.CommandCodes().empty());
@@ -99,7 +99,7 @@ TEST(ConnectScenario, WaitsForTheDeviceAndConnectsWithinAPoll) {
     // The next poll opens it; the new worker's first pass reads (up to 100 ms) before it sends.
     EXPECT_LE(rig.device.Commands().front().time - plugged, 500u + 100u + 10u);
     ASSERT_TRUE(rig.WaitConnected());
-    EXPECT_FALSE(rig.frame->Visible(page, ids::connect::kProgressBar));
+    EXPECT_FALSE(rig.shell->Visible(page, ids::connect::kProgressBar));
 }
 
 TEST(ConnectScenario, SilentDeviceIsReconnectedEveryThreeSeconds) {
@@ -107,7 +107,7 @@ TEST(ConnectScenario, SilentDeviceIsReconnectedEveryThreeSeconds) {
     rig.device.SetSilent(true);
     rig.ToConnectPage();
     rig.loop.RunFor(10000);
-    EXPECT_FALSE(rig.frame->Buttons().nextEnabled);
+    EXPECT_FALSE(rig.shell->Buttons().nextEnabled);
     // Each attempt sends CmdReadBootInfo anew: 30 × 200 ms never runs out within 3 s.
     rig.device.SetSilent(false);
     ASSERT_TRUE(rig.WaitConnected(5000));
@@ -161,7 +161,7 @@ TEST(ConnectScenario, InfoAnswerBeforeTheVersionEndsNoIdentification) {
     rig.sheet->session.OnBootReply(CmdReadFirmwareInfo,
                                    reinterpret_cast<const uint8_t*>(leftOver.data()),
                                    uint16_t(leftOver.size()));
-    EXPECT_FALSE(rig.frame->Buttons().nextEnabled);
+    EXPECT_FALSE(rig.shell->Buttons().nextEnabled);
     ASSERT_TRUE(rig.WaitConnected());
     EXPECT_EQ(rig.sheet->session.context.bootVersionText, "1.2");
 }
@@ -180,7 +180,7 @@ TEST(ConnectScenario, ShortCrcReplyIsAVerifyFailure) {
     rig.OlderFirmware();
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    rig.frame->PressNext();
+    rig.shell->PressNext();
     CProgramming& programming = rig.sheet->programmingPage;
     ASSERT_TRUE(rig.RunUntil(
         [&] { return rig.sheet->session.state() == ProgrammingStep::Verifying; }, 60000));
@@ -216,7 +216,7 @@ TEST(ConnectScenario, ReplyOfAnotherStepPassesNothingOn) {
         rig.OlderFirmware();
         rig.ToConnectPage();
         ASSERT_TRUE(rig.WaitConnected());
-        rig.frame->PressNext();
+        rig.shell->PressNext();
         ASSERT_TRUE(rig.RunUntil([&] { return rig.sheet->session.state() == c.during; }, 60000));
         const uint16_t crc = rig.sheet->link.CurrentImage()->crc ^ (c.matchingCrc ? 0 : 1);
         const std::vector<uint8_t> payload =
@@ -224,7 +224,7 @@ TEST(ConnectScenario, ReplyOfAnotherStepPassesNothingOn) {
                                     : std::vector<uint8_t>{};
         StepTrace trace(rig.sheet->session);
         rig.sheet->session.OnBootReply(c.command, payload.data(), uint16_t(payload.size()));
-        ASSERT_TRUE(rig.RunUntil([&] { return rig.frame->Buttons().nextEnabled; }, 200000));
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.shell->Buttons().nextEnabled; }, 200000));
         // The run goes on from where it was, as if the reply had not come.
         std::vector<ProgrammingStep> rest;
         for (int step = int(c.during) + 1; step <= int(ProgrammingStep::Done); ++step)
@@ -276,7 +276,7 @@ TEST_P(IdentificationScenario, EraseFollowsTheIdentificationOfTheImageThatRuns) 
     rig.OldBootloader();
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    rig.frame->PressNext();
+    rig.shell->PressNext();
     bool faulted = false;
     ASSERT_TRUE(rig.RunUntil(
         [&] {
@@ -284,7 +284,7 @@ TEST_P(IdentificationScenario, EraseFollowsTheIdentificationOfTheImageThatRuns) 
                 identification.fault(rig.device);
                 faulted = true;
             }
-            return rig.frame->Buttons().nextEnabled;
+            return rig.shell->Buttons().nextEnabled;
         },
         200000));
     // The agent was never sent the bootloader 1.1's ranged erase, which covers its own image.

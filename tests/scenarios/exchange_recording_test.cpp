@@ -86,16 +86,16 @@ std::string Record(const Recorded& run) {
         for (WizardPage* page : {static_cast<WizardPage*>(&rig.sheet->connectPage),
                                  static_cast<WizardPage*>(&rig.sheet->programmingPage),
                                  static_cast<WizardPage*>(&rig.sheet->finishPage)}) {
-            if (!rig.frame->HasWindow(*page)) continue;
+            if (!rig.shell->HasWindow(*page)) continue;
             for (const ControlTemplate& control : page->Template().controls) {
                 if (control.kind != ControlKind::Text) continue;
-                if (!rig.frame->Visible(*page, control.id)) {
+                if (!rig.shell->Visible(*page, control.id)) {
                     texts += "(hidden)|";
                     continue;
                 }
                 std::ostringstream colour;
-                colour << std::hex << rig.frame->TextColour(*page, control.id);
-                texts += Escaped(rig.frame->Text(*page, control.id)) + " #" + colour.str() + '|';
+                colour << std::hex << rig.shell->TextColour(*page, control.id);
+                texts += Escaped(rig.shell->Text(*page, control.id)) + " #" + colour.str() + '|';
             }
         }
         if (texts != lastTexts) out << rig.loop.TickCount() << " texts " << texts << '\n';
@@ -103,10 +103,10 @@ std::string Record(const Recorded& run) {
         return false;
     };
     rig.ToConnectPage();
-    rig.loop.RunUntil([&] { return watchTexts() || rig.frame->Buttons().nextEnabled; }, 30000);
-    if (rig.frame->PressNext() && rig.frame->CurrentPage() == &rig.sheet->programmingPage)
-        rig.loop.RunUntil([&] { return watchTexts() || rig.frame->Buttons().nextEnabled; }, 200000);
-    rig.frame->PressNext();
+    rig.loop.RunUntil([&] { return watchTexts() || rig.shell->Buttons().nextEnabled; }, 30000);
+    if (rig.shell->PressNext() && rig.shell->CurrentPage() == &rig.sheet->programmingPage)
+        rig.loop.RunUntil([&] { return watchTexts() || rig.shell->Buttons().nextEnabled; }, 200000);
+    rig.shell->PressNext();
     rig.loop.RunUntil(watchTexts, 2000);
     for (const HostFrame& frame : rig.tap->Frames())
         out << Describe(frame.time, "host", frame.message) << '\n';

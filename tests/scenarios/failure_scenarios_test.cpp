@@ -88,11 +88,11 @@ TEST_P(FailureScenario, ShowsRowsHintAndVerdictAndStartsNothing) {
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
     uint32_t start = rig.loop.TickCount();
-    ASSERT_TRUE(rig.frame->PressNext());
+    ASSERT_TRUE(rig.shell->PressNext());
     ASSERT_TRUE(rig.RunUntil(
         [&] {
             if (failure.during) failure.during(rig);
-            return rig.frame->Buttons().nextEnabled;
+            return rig.shell->Buttons().nextEnabled;
         },
         60000));
     uint32_t took = rig.loop.TickCount() - start;
@@ -109,12 +109,12 @@ TEST_P(FailureScenario, ShowsRowsHintAndVerdictAndStartsNothing) {
                                         {ids::programming::kVerifyResult, failure.verify}};
     for (auto [id, row] : rows) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(rig.frame->Visible(page, id), row != Row::Hidden);
+        EXPECT_EQ(rig.shell->Visible(page, id), row != Row::Hidden);
         if (row == Row::Hidden) continue;
         EXPECT_EQ(rig.Text(page, id), row == Row::Ok ? "OK" : "FAILED");
-        EXPECT_EQ(rig.frame->TextColour(page, id), row == Row::Ok ? kGreen : kRed);
+        EXPECT_EQ(rig.shell->TextColour(page, id), row == Row::Ok ? kGreen : kRed);
     }
-    EXPECT_FALSE(rig.frame->Enabled(page, ids::programming::kProgressBar));
+    EXPECT_FALSE(rig.shell->Enabled(page, ids::programming::kProgressBar));
 
     int jumps = rig.Count(CmdJumpToApp);
     rig.ToFinishPage();
@@ -123,7 +123,7 @@ TEST_P(FailureScenario, ShowsRowsHintAndVerdictAndStartsNothing) {
               "Sorry!\nThe upgrade was not successful.");
     EXPECT_EQ(rig.Text(rig.sheet->finishPage, ids::finish::kHintLabel), failure.hint);
     EXPECT_EQ(rig.Count(CmdJumpToApp), jumps);
-    EXPECT_TRUE(rig.frame->Buttons().finishEnabled);
+    EXPECT_TRUE(rig.shell->Buttons().finishEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmware, FailureScenario, ::testing::ValuesIn(kFailures),
@@ -159,7 +159,7 @@ TEST_P(PhaseChangeScenario, EndsAsAnEraseFailureOfTheNextPhase) {
     if (std::string(failure.name) == "DeviceNotBackAfterJump") failure.fault(rig);
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    ASSERT_TRUE(rig.frame->PressNext());
+    ASSERT_TRUE(rig.shell->PressNext());
     uint32_t jumpedAt = 0;
     auto later = Once([](Rig& r) { return r.sheet->session.phase() == ImageSlot::Bootloader; },
                       [&](Rig& r) {
@@ -170,7 +170,7 @@ TEST_P(PhaseChangeScenario, EndsAsAnEraseFailureOfTheNextPhase) {
     ASSERT_TRUE(rig.RunUntil(
         [&] {
             later(rig);
-            return rig.frame->Buttons().nextEnabled;
+            return rig.shell->Buttons().nextEnabled;
         },
         120000));
     uint32_t took = rig.loop.TickCount() - jumpedAt;

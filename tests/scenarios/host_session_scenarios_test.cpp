@@ -105,10 +105,10 @@ TEST(HostSession, CancelMidRunGivesTheHostBackWhatTheRunTook) {
     rig.OldBootloader();
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    rig.frame->PressNext();
+    rig.shell->PressNext();
     ASSERT_TRUE(rig.RunUntil([&] { return rig.tap->Count(CmdProgramFlash) > 0; }, 60000));
     EXPECT_TRUE(rig.host.Holding());
-    ASSERT_TRUE(rig.frame->PressCancel(true));
+    ASSERT_TRUE(rig.shell->PressCancel(true));
     rig.sheet.reset();  // as the program destroys the sheet when the modal run ends
     EXPECT_FALSE(rig.host.Holding());
     EXPECT_EQ(rig.host.Summary(), "BPE");

@@ -14,20 +14,20 @@ TEST(InterruptionScenario, NoWaitOfARunHoldsTheUserBack) {
     rig.OldBootloader();
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    rig.frame->PressNext();
+    rig.shell->PressNext();
     // Escape every 800 ms, as a user pressing it again and again, each answered No; each press
     // must be taken when it is made.
     std::vector<uint64_t> asked;
     const int presses = rig.loop.StartTimer(800, [&] {
         asked.push_back(rig.loop.Now());
-        EXPECT_TRUE(rig.frame->PressCancel(false));
+        EXPECT_TRUE(rig.shell->PressCancel(false));
     });
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.frame->Buttons().nextEnabled; }, 200000));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.shell->Buttons().nextEnabled; }, 200000));
     rig.loop.StopTimer(presses);
     ASSERT_GT(asked.size(), 20u);
     for (size_t i = 1; i < asked.size(); ++i) EXPECT_EQ(asked[i] - asked[i - 1], 800u) << i;
-    EXPECT_EQ(rig.frame->Questions().size(), asked.size());
-    EXPECT_EQ(rig.frame->BlockingWaits(), 0);
+    EXPECT_EQ(rig.shell->Questions().size(), asked.size());
+    EXPECT_EQ(rig.shell->BlockingWaits(), 0);
     EXPECT_EQ(rig.sheet->session.verdict().kind, VerdictKind::Upgraded);
     EXPECT_TRUE(rig.Upgraded());
 }
@@ -37,20 +37,20 @@ TEST(InterruptionScenario, CancelAnsweredNoDuringProgrammingChangesNothing) {
     rig.OldBootloader();
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    rig.frame->PressNext();
+    rig.shell->PressNext();
     CProgramming& page = rig.sheet->programmingPage;
     ASSERT_TRUE(
         rig.RunUntil([&] { return rig.sheet->session.phase() == ImageSlot::Bootloader; }, 60000));
     ASSERT_TRUE(rig.RunUntil(
         [&] { return rig.sheet->session.state() == ProgrammingStep::Programming; }, 60000));
     std::string status = rig.Text(page, ids::programming::kStatus);
-    EXPECT_TRUE(rig.frame->PressCancel(false));
-    ASSERT_EQ(rig.frame->Questions().size(), 1u);
-    EXPECT_EQ(rig.frame->Questions()[0].text, "Do you really want to exit?");
-    EXPECT_EQ(rig.frame->Questions()[0].caption, "Exit");
-    EXPECT_EQ(rig.frame->CurrentPage(), &page);
+    EXPECT_TRUE(rig.shell->PressCancel(false));
+    ASSERT_EQ(rig.shell->Questions().size(), 1u);
+    EXPECT_EQ(rig.shell->Questions()[0].text, "Do you really want to exit?");
+    EXPECT_EQ(rig.shell->Questions()[0].caption, "Exit");
+    EXPECT_EQ(rig.shell->CurrentPage(), &page);
     EXPECT_EQ(rig.Text(page, ids::programming::kStatus), status);
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.frame->Buttons().nextEnabled; }, 200000));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.shell->Buttons().nextEnabled; }, 200000));
     EXPECT_EQ(rig.sheet->session.state(), ProgrammingStep::Done);
     EXPECT_TRUE(rig.Upgraded());
 }
@@ -60,11 +60,11 @@ TEST(InterruptionScenario, CancelAnsweredYesEndsTheRunAndStopsTheWorker) {
     rig.OlderFirmware();
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    rig.frame->PressNext();
+    rig.shell->PressNext();
     ASSERT_TRUE(rig.RunUntil(
         [&] { return rig.sheet->session.state() == ProgrammingStep::Programming; }, 60000));
-    EXPECT_TRUE(rig.frame->PressCancel(true));
-    EXPECT_TRUE(rig.frame->Ended());
+    EXPECT_TRUE(rig.shell->PressCancel(true));
+    EXPECT_TRUE(rig.shell->Ended());
     uint32_t cancelled = rig.loop.TickCount();
     rig.sheet.reset();  // the tear-down: pages, then the link with its worker
     EXPECT_EQ(rig.loop.LiveWorkers(), 0);

@@ -111,27 +111,27 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
     Rig rig;
     (rig.*plan.prepare)();
     if (plan.expertMode) {
-        rig.frame->Start();
-        rig.frame->ClickAt(418, 250, true);
+        rig.shell->Start();
+        rig.shell->ClickAt(418, 250, true);
         EXPECT_TRUE(rig.sheet->session.context.expertMode);
-        rig.frame->PressNext();
-        rig.frame->Click(ids::information::kConfirmCheck);
-        rig.frame->PressNext();
+        rig.shell->PressNext();
+        rig.shell->Click(ids::information::kConfirmCheck);
+        rig.shell->PressNext();
     } else {
         rig.ToConnectPage();
     }
     ASSERT_TRUE(rig.WaitConnected());
     CHexliftSheet& sheet = *rig.sheet;
     EXPECT_EQ(rig.Text(sheet.connectPage, ids::connect::kStatusLabel), kConnected);
-    EXPECT_EQ(rig.frame->TextColour(sheet.connectPage, ids::connect::kStatusLabel), kGreen);
+    EXPECT_EQ(rig.shell->TextColour(sheet.connectPage, ids::connect::kStatusLabel), kGreen);
     EXPECT_EQ(rig.Text(sheet.connectPage, ids::connect::kInfoLabel), plan.connectInfo);
     EXPECT_EQ(sheet.session.plan().kind == PlanKind::FirmwareOnly, plan.firmwareOnly);
     EXPECT_EQ(sheet.session.plan().kind == PlanKind::Resume, plan.resumeAgent);
 
     if (plan.phases.empty()) {
         rig.ToFinishPage();
-        EXPECT_EQ(rig.frame->CurrentPage(), &sheet.finishPage);
-        EXPECT_THAT(rig.frame->Activations(),
+        EXPECT_EQ(rig.shell->CurrentPage(), &sheet.finishPage);
+        EXPECT_THAT(rig.shell->Activations(),
                     ElementsAre(ids::welcome::kDialog, ids::information::kDialog,
                                 ids::connect::kDialog, ids::finish::kDialog));
         EXPECT_EQ(rig.Text(sheet.finishPage, ids::finish::kVerdictLabel),
@@ -139,8 +139,8 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
         EXPECT_EQ(rig.Text(sheet.finishPage, ids::finish::kHintLabel), kRunning);
         rig.loop.RunFor(100);
         EXPECT_THAT(rig.CommandCodes(), ElementsAreArray(plan.commands));
-        EXPECT_TRUE(rig.frame->PressFinish());
-        EXPECT_TRUE(rig.frame->Finished());
+        EXPECT_TRUE(rig.shell->PressFinish());
+        EXPECT_TRUE(rig.shell->Finished());
         return;
     }
 
@@ -151,7 +151,7 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
               "R-482-6.");
     for (int id : ids::programming::kResults) {
         EXPECT_EQ(rig.Text(sheet.programmingPage, id), "OK");
-        EXPECT_EQ(rig.frame->TextColour(sheet.programmingPage, id), kGreen);
+        EXPECT_EQ(rig.shell->TextColour(sheet.programmingPage, id), kGreen);
     }
     // A jump between each two phases; the last one comes from the finish page.
     const int phaseCount = int(plan.phases.size());

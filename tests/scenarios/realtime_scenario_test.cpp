@@ -5,12 +5,12 @@
 #include <chrono>
 
 #include "app/hexlift_sheet.h"
-#include "frame/headless/headless_frame.h"
 #include "pages/control_ids.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/real_ui_loop.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
+#include "shell/headless/headless_shell.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 #include "tests/scenarios/scenario_rig.h"
@@ -32,20 +32,20 @@ TEST(RealtimeScenario, FullUpgradeWithTheRealWorkerThread) {
     std::shared_ptr<SimHidBackend> hid = std::make_shared<SimHidBackend>();
     RecordingHostSession host;
     hid->Attach(device);
-    HeadlessFrame frame(loop);
-    auto sheet = std::make_unique<CHexliftSheet>(Platform{hid, clock, runner, frame, host});
+    HeadlessShell shell(loop);
+    auto sheet = std::make_unique<CHexliftSheet>(Platform{hid, clock, runner, shell, host});
 
-    frame.Start();
-    frame.PressNext();
-    frame.Click(ids::information::kConfirmCheck);
-    frame.PressNext();
-    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 15000));
-    ASSERT_TRUE(frame.PressNext());
-    ASSERT_EQ(frame.CurrentPage(), &sheet->programmingPage);
-    ASSERT_TRUE(loop.RunUntil([&] { return frame.Buttons().nextEnabled; }, 90000));
+    shell.Start();
+    shell.PressNext();
+    shell.Click(ids::information::kConfirmCheck);
+    shell.PressNext();
+    ASSERT_TRUE(loop.RunUntil([&] { return shell.Buttons().nextEnabled; }, 15000));
+    ASSERT_TRUE(shell.PressNext());
+    ASSERT_EQ(shell.CurrentPage(), &sheet->programmingPage);
+    ASSERT_TRUE(loop.RunUntil([&] { return shell.Buttons().nextEnabled; }, 90000));
     EXPECT_EQ(sheet->session.state(), ProgrammingStep::Done);
-    frame.PressNext();
-    EXPECT_EQ(frame.Text(sheet->finishPage, ids::finish::kVerdictLabel),
+    shell.PressNext();
+    EXPECT_EQ(shell.Text(sheet->finishPage, ids::finish::kVerdictLabel),
               "Congratulations!\nThe upgrade was successful.");
     loop.RunFor(200);
     EXPECT_EQ(device.FlashCrc(sheet->link.BootloaderImage().startAddress,
@@ -55,7 +55,7 @@ TEST(RealtimeScenario, FullUpgradeWithTheRealWorkerThread) {
                               sheet->link.FirmwareImage().length),
               sheet->link.FirmwareImage().crc);
     EXPECT_TRUE(device.Conduct().empty());
-    frame.PressFinish();
+    shell.PressFinish();
     sheet.reset();
 }
 

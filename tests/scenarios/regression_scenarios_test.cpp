@@ -157,11 +157,11 @@ TEST(RegressionScenario, AJumpThatDidNotTakeEndsTheRunBeforeTheAgentIsSentTheFir
     };
     rig.ToConnectPage();
     ASSERT_TRUE(rig.WaitConnected());
-    ASSERT_TRUE(rig.frame->PressNext());
+    ASSERT_TRUE(rig.shell->PressNext());
     ASSERT_TRUE(rig.RunUntil(
         [&] {
             unplugAroundTheJump();
-            return rig.frame->Buttons().nextEnabled;
+            return rig.shell->Buttons().nextEnabled;
         },
         120000));
     EXPECT_EQ(rig.device.Mode(), SimMode::Agent);

@@ -49,7 +49,7 @@ TEST_F(ReportLink, FailedRunOffersItsReport) {
     rig.device.AddFault({FaultKind::DropReply, CmdProgramFlash, 0});
     ASSERT_TRUE(rig.RunWholeWizard());
     const std::string link = rig.Text(rig.sheet->finishPage, ids::finish::kReportLink);
-    EXPECT_TRUE(rig.frame->Visible(rig.sheet->finishPage, ids::finish::kReportLink));
+    EXPECT_TRUE(rig.shell->Visible(rig.sheet->finishPage, ids::finish::kReportLink));
     EXPECT_THAT(
         link, HasSubstr(report.Path().filename().string() + "\">Open the report of this run</a>"));
     EXPECT_THAT(ReportText(),
@@ -62,7 +62,7 @@ TEST_F(ReportLink, FailedRunOffersItsReport) {
 TEST_F(ReportLink, SuccessfulRunShowsNoLink) {
     rig.OlderFirmware();
     ASSERT_TRUE(rig.RunWholeWizard());
-    EXPECT_FALSE(rig.frame->Visible(rig.sheet->finishPage, ids::finish::kReportLink));
+    EXPECT_FALSE(rig.shell->Visible(rig.sheet->finishPage, ids::finish::kReportLink));
     EXPECT_THAT(ReportText(), HasSubstr("] verdict   upgraded"));
 }
 

@@ -26,7 +26,7 @@ Rig::Rig(uint64_t seed, HidBackend& deviceSide)
 Rig::~Rig() {
     sheet.reset();
     guard.reset();
-    frame.reset();
+    shell.reset();
 }
 
 void Rig::OldBootloader() {
@@ -49,32 +49,32 @@ void Rig::EverythingCurrent() {
 void Rig::NewWizard() {
     sheet.reset();
     guard.reset();
-    frame.reset();
-    frame = std::make_unique<HeadlessFrame>(loop);
-    sheet = std::make_unique<CHexliftSheet>(Platform{tap, loop, loop, *frame, host});
+    shell.reset();
+    shell = std::make_unique<HeadlessShell>(loop);
+    sheet = std::make_unique<CHexliftSheet>(Platform{tap, loop, loop, *shell, host});
     transcript = {};
 }
 
 void Rig::NewGuardedWizard(bool writesAllowed, bool standinBuild) {
     sheet.reset();
     guard.reset();
-    frame.reset();
-    frame = std::make_unique<HeadlessFrame>(loop);
-    guard = std::make_shared<StandinGuard>(tap, *frame, writesAllowed, standinBuild);
-    sheet = std::make_unique<CHexliftSheet>(Platform{guard, loop, loop, *frame, host});
+    shell.reset();
+    shell = std::make_unique<HeadlessShell>(loop);
+    guard = std::make_shared<StandinGuard>(tap, *shell, writesAllowed, standinBuild);
+    sheet = std::make_unique<CHexliftSheet>(Platform{guard, loop, loop, *shell, host});
     transcript = {};
 }
 
 void Rig::Record() {
-    if (frame->HasWindow(sheet->connectPage)) {
+    if (shell->HasWindow(sheet->connectPage)) {
         AppendUnique(transcript.connectStatus,
-                     frame->Text(sheet->connectPage, ids::connect::kStatusLabel));
+                     shell->Text(sheet->connectPage, ids::connect::kStatusLabel));
         AppendUnique(transcript.connectInfo,
-                     frame->Text(sheet->connectPage, ids::connect::kInfoLabel));
+                     shell->Text(sheet->connectPage, ids::connect::kInfoLabel));
     }
-    if (frame->HasWindow(sheet->programmingPage))
+    if (shell->HasWindow(sheet->programmingPage))
         AppendUnique(transcript.programmingStatus,
-                     frame->Text(sheet->programmingPage, ids::programming::kStatus));
+                     shell->Text(sheet->programmingPage, ids::programming::kStatus));
 }
 
 bool Rig::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
@@ -87,37 +87,37 @@ bool Rig::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
 }
 
 void Rig::ToConnectPage() {
-    frame->Start();
-    frame->PressNext();
-    frame->Click(ids::information::kConfirmCheck);
-    frame->PressNext();
+    shell->Start();
+    shell->PressNext();
+    shell->Click(ids::information::kConfirmCheck);
+    shell->PressNext();
     Record();
 }
 
 bool Rig::WaitConnected(uint32_t maxMs) {
-    return RunUntil([&] { return frame->Buttons().nextEnabled; }, maxMs);
+    return RunUntil([&] { return shell->Buttons().nextEnabled; }, maxMs);
 }
 
 bool Rig::RunProgramming(uint32_t maxMs) {
-    if (!frame->PressNext()) return false;
-    if (frame->CurrentPage() != &sheet->programmingPage) return false;
-    return RunUntil([&] { return frame->Buttons().nextEnabled; }, maxMs);
+    if (!shell->PressNext()) return false;
+    if (shell->CurrentPage() != &sheet->programmingPage) return false;
+    return RunUntil([&] { return shell->Buttons().nextEnabled; }, maxMs);
 }
 
 void Rig::ToFinishPage() {
-    frame->PressNext();
+    shell->PressNext();
     Record();
 }
 
 bool Rig::RunWholeWizard() {
     ToConnectPage();
     if (!WaitConnected()) return false;
-    if (frame->PressNext() && frame->CurrentPage() == &sheet->programmingPage) {
-        if (!RunUntil([&] { return frame->Buttons().nextEnabled; }, 200000)) return false;
-        frame->PressNext();
+    if (shell->PressNext() && shell->CurrentPage() == &sheet->programmingPage) {
+        if (!RunUntil([&] { return shell->Buttons().nextEnabled; }, 200000)) return false;
+        shell->PressNext();
     }
     Record();
-    return frame->CurrentPage() == &sheet->finishPage;
+    return shell->CurrentPage() == &sheet->finishPage;
 }
 
 std::vector<uint8_t> Rig::CommandCodes() {
@@ -141,7 +141,7 @@ bool Rig::Upgraded() {
 }
 
 std::string Rig::Text(WizardPage& page, int id) {
-    return frame->Text(page, id);
+    return shell->Text(page, id);
 }
 
 }  // namespace hexlift::scenario

@@ -1,5 +1,5 @@
 #pragma once
-// A whole wizard on the headless frame, the deterministic scheduler and the device simulator: the
+// A whole wizard on the headless shell, the deterministic scheduler and the device simulator: the
 // product's own pages, link, codec and images against a simulated R-482-6, in virtual time.
 #include <cstdint>
 #include <memory>
@@ -8,9 +8,9 @@
 
 #include "app/hexlift_sheet.h"
 #include "app/standin_guard.h"
-#include "frame/headless/headless_frame.h"
 #include "platform/recording/recording_host_session.h"
 #include "platform/sim/sim_scheduler.h"
+#include "shell/headless/headless_shell.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
@@ -69,7 +69,7 @@ class Rig {
     std::shared_ptr<HostTap> tap;      // what the wizard's link sees; keeps what the host wrote
     RecordingHostSession host{&loop};  // what the computer was asked while the run wrote
     std::shared_ptr<StandinGuard> guard;
-    std::unique_ptr<HeadlessFrame> frame;
+    std::unique_ptr<HeadlessShell> shell;
     std::unique_ptr<CHexliftSheet> sheet;
     Transcript transcript;
 

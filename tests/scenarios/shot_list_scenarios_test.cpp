@@ -1,4 +1,4 @@
-// The screenshot programs' shot list on the headless frame in virtual time: each run reaches every
+// The screenshot programs' shot list on the headless shell in virtual time: each run reaches every
 // moment it names, and each shot shows the page it is named after. A shot that a change of the
 // pages leaves unreachable fails here, without a screen.
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/screenshots/shot_list.h"
-#include "frame/headless/headless_user.h"
+#include "shell/headless/headless_user.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::scenario {
@@ -28,14 +28,14 @@ TEST(ShotListScenario, EveryRunReachesEachOfItsShotsOnItsPage) {
             {"programming", &sheet.programmingPage}, {"programming-failed", &sheet.programmingPage},
             {"finish", &sheet.finishPage},           {"finish-failed", &sheet.finishPage},
         };
-        HeadlessUser user(*rig.frame, rig.loop);
+        HeadlessUser user(*rig.shell, rig.loop);
         std::vector<std::string> saved;
         ShotRig shots{user, rig.device, sheet, [&](const std::string& name) {
                           saved.push_back(name);
                           ASSERT_TRUE(pageOf.count(name)) << name;
-                          EXPECT_EQ(rig.frame->CurrentPage(), pageOf.at(name)) << name;
+                          EXPECT_EQ(rig.shell->CurrentPage(), pageOf.at(name)) << name;
                       }};
-        rig.frame->Start();
+        rig.shell->Start();
         EXPECT_TRUE(run.play(shots))
             << "the run of " << run.shots.front() << " stopped after " << saved.size() << " shots";
         EXPECT_EQ(saved, run.shots);

@@ -1,5 +1,5 @@
 // A build from the stand-ins, as the programs build it: the guard between the link and the HID
-// backend, the notice on the frame. Without the permission no device is opened, however long the
+// backend, the notice on the shell. Without the permission no device is opened, however long the
 // wizard waits; with it, or in a build from real releases, the upgrade runs as always.
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ TEST(StandinGuard, WithoutThePermissionTheDeviceIsNeverOpened) {
     rig.OldBootloader();
     rig.NewGuardedWizard(StandinWritesAllowed(), true);
     rig.ToConnectPage();
-    EXPECT_EQ(rig.frame->Caption(), std::string(kConnectCaption) + " [STAND-IN FIRMWARE]");
-    EXPECT_NE(rig.frame->NoticeText().find("It opens no device"), std::string::npos);
-    EXPECT_NE(rig.frame->NoticeText().find("HEXLIFT_ALLOW_STANDIN_FIRMWARE=1"), std::string::npos);
+    EXPECT_EQ(rig.shell->Caption(), std::string(kConnectCaption) + " [STAND-IN FIRMWARE]");
+    EXPECT_NE(rig.shell->NoticeText().find("It opens no device"), std::string::npos);
+    EXPECT_NE(rig.shell->NoticeText().find("HEXLIFT_ALLOW_STANDIN_FIRMWARE=1"), std::string::npos);
 
     EXPECT_FALSE(rig.WaitConnected(120000));
     EXPECT_TRUE(rig.tap->Frames().empty());
@@ -62,7 +62,7 @@ TEST(StandinGuard, WithThePermissionTheUpgradeRuns) {
     SetAllowVariable(nullptr);
     ASSERT_TRUE(rig.RunWholeWizard());
     EXPECT_TRUE(rig.Upgraded());
-    EXPECT_NE(rig.frame->NoticeText().find("Writing to a device is allowed"), std::string::npos);
+    EXPECT_NE(rig.shell->NoticeText().find("Writing to a device is allowed"), std::string::npos);
 }
 
 TEST(StandinGuard, ABuildFromRealReleasesShowsNothingAndNeedsNoPermission) {
@@ -71,8 +71,8 @@ TEST(StandinGuard, ABuildFromRealReleasesShowsNothingAndNeedsNoPermission) {
     rig.OldBootloader();
     rig.NewGuardedWizard(false, false);
     rig.ToConnectPage();
-    EXPECT_EQ(rig.frame->Caption(), kConnectCaption);
-    EXPECT_EQ(rig.frame->NoticeText(), "");
+    EXPECT_EQ(rig.shell->Caption(), kConnectCaption);
+    EXPECT_EQ(rig.shell->NoticeText(), "");
     ASSERT_TRUE(rig.WaitConnected());
     ASSERT_TRUE(rig.RunProgramming());
     EXPECT_TRUE(rig.Upgraded());

@@ -1,4 +1,4 @@
-// Whole runs through the upgrade session alone: no frame, no page, the simulated device on the
+// Whole runs through the upgrade session alone: no shell, no page, the simulated device on the
 // deterministic scheduler. What the observers are told, what the device ends up holding, and how
 // a run ends its connection.
 #include "upgrade/upgrade_session.h"
