@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/hexlift_app.h"
-#include "app/standin_guard.h"
+#include "app/shell_notice.h"
 #include "platform/hidapi/hidapi_backend.h"
 #include "platform/linux/linux_host_session.h"
 #include "platform/lock/exclusive_backend.h"
@@ -14,6 +14,7 @@
 #include "report/report_store.h"
 #include "shell/qt/display_probe.h"
 #include "shell/qt/qt_shell.h"
+#include "upgrade/standin_guard.h"
 
 int main(int argc, char** argv) {
     using namespace hexlift;
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     QtShell shell;  // the platform's preparation: application object, look, icon
     // Another copy of Hexlift talking to the device hides it: the connect page waits.
     auto exclusive = std::make_shared<ExclusiveBackend>(hidapi, MakeDeviceLock());
-    auto hid = std::make_shared<StandinGuard>(exclusive, shell, StandinWritesAllowed());
+    auto hid = std::make_shared<StandinGuard>(exclusive, NoticeOn(shell), StandinWritesAllowed());
     LinuxHostSession host([&shell] { return shell.InFront(); });
     CHexliftApp app(
         {hid, clock, runner, shell, host}, [&shell] { shell.RunModal(); },

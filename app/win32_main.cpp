@@ -3,7 +3,7 @@
 // window, and the report of the run. A program of the windows subsystem: no console comes up
 // with it.
 #include "app/hexlift_app.h"
-#include "app/standin_guard.h"
+#include "app/shell_notice.h"
 #include "platform/lock/exclusive_backend.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
@@ -12,6 +12,7 @@
 #include "platform/win32/win32_host_session.h"
 #include "report/report_store.h"
 #include "shell/win32/win32_shell.h"
+#include "upgrade/standin_guard.h"
 
 int main() {
     using namespace hexlift;
@@ -26,7 +27,7 @@ int main() {
     shell.mayEndSession = [&host] { return host.SessionMayEnd(); };
     // Another copy of Hexlift talking to the device hides it: the connect page waits.
     auto exclusive = std::make_shared<ExclusiveBackend>(windowsHid, MakeDeviceLock());
-    auto hid = std::make_shared<StandinGuard>(exclusive, shell, StandinWritesAllowed());
+    auto hid = std::make_shared<StandinGuard>(exclusive, NoticeOn(shell), StandinWritesAllowed());
     CHexliftApp app(
         {hid, clock, runner, shell, host}, [&shell] { shell.RunModal(); },
         ReportStore::DefaultFolder(), "SetupAPI and HID.DLL");

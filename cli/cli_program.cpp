@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/standin_guard.h"
 #include "cli/device_choice.h"
 #include "cli/device_run.h"
 #include "report/report_store.h"
 #include "upgrade/owner_texts.h"
+#include "upgrade/standin_guard.h"
 
 namespace hexlift {
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/standin_guard.h"
 #include "cli/cli_environment.h"
 #include "cli/cli_options.h"
 #include "cli/device_choice.h"
@@ -14,6 +13,7 @@
 #include "cli/text_output.h"
 #include "link/bootloader_link.h"
 #include "report/run_report.h"
+#include "upgrade/standin_guard.h"
 #include "upgrade/upgrade_session.h"
 
 namespace hexlift {

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <iostream>
 
-#include "app/standin_guard.h"
 #include "cli/process.h"
 #include "platform/hidapi/hidapi_backend.h"
 #include "platform/linux/console_host_session.h"
+#include "upgrade/standin_guard.h"
 
 int main(int argc, char** argv) {
     using namespace hexlift;

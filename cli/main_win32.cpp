@@ -2,11 +2,11 @@
 // execution state that keeps the computer awake (the host session without a window).
 #include <iostream>
 
-#include "app/standin_guard.h"
 #include "cli/process.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/win32_hid_backend.h"
 #include "platform/win32/win32_host_session.h"
+#include "upgrade/standin_guard.h"
 
 int main(int argc, char** argv) {
     using namespace hexlift;

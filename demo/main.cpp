@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "app/hexlift_app.h"
-#include "app/standin_guard.h"
+#include "app/shell_notice.h"
 #include "demo/demo_screenshot.h"
 #include "demo/device_panel.h"
 #include "demo/virtual_port.h"
@@ -22,6 +22,7 @@
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "shell/qt/qt_shell.h"
+#include "upgrade/standin_guard.h"
 
 namespace hexlift {
 namespace {
@@ -40,7 +41,7 @@ struct Desk {
 // the virtual device. The stand-ins may be written here: the only device is the virtual one.
 struct Run {
     explicit Run(const Desk& desk)
-        : guard(std::make_shared<StandinGuard>(desk.port, shell, true)),
+        : guard(std::make_shared<StandinGuard>(desk.port, NoticeOn(shell), true)),
           host([this] { return shell.InFront(); }),
           platform{guard, desk.clock, desk.runner, shell, host} {}
 

@@ -60,6 +60,9 @@ inline bool AnswersFirmwareInfo(int8_t major, int8_t minor) {
     return major >= 1 && minor >= 1;
 }
 
+// The version of the bootloader image carried: the image holds no info text to say it.
+inline constexpr const char* kCarriedBootloaderVersion = "1.2";
+
 // The info text's system of the bootloader agent, the application that replaces a bootloader.
 inline constexpr const char* kAgentSystem = "Bootloader_Agent";
 

@@ -7,12 +7,11 @@
 #include <cstring>
 
 #include "device/crc16.h"
+#include "device/device_facts.h"
 
 namespace hexlift {
 
 namespace {
-
-constexpr std::string_view kBootloaderVersion = "1.2";  // the bootloader image holds no info text
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -152,7 +151,7 @@ void HexImage::Parse() {
 // no text.
 void HexImage::ReadInfoText(const std::vector<uint8_t>& span) {
     if (resourceId == kBootloaderImageId) {
-        version = kBootloaderVersion;
+        version = kCarriedBootloaderVersion;
         return;
     }
     if (kInfoTextAddress < startAddress || kInfoTextAddress >= startAddress + span.size()) return;

@@ -15,6 +15,8 @@ class WizardSheet;
 // spot stays on the key at every scale.
 struct ExpertSpot {
     int left, top, right, bottom;
+    constexpr int CentreX() const { return (left + right) / 2; }
+    constexpr int CentreY() const { return (top + bottom) / 2; }
 };
 inline constexpr ExpertSpot kExpertSpot{414, 243, 423, 267};
 

@@ -124,32 +124,35 @@ UpgradePlan ChoosePlan(const UpgradeContext& context, const CarriedImages& carri
     return plan;
 }
 
+namespace {
+
+// Each kind's words for people and its stable key for machines, in one table.
+struct PlanWords {
+    PlanKind kind;
+    const char* name;
+    const char* key;
+};
+constexpr PlanWords kPlanWords[] = {
+    {PlanKind::Full, "full upgrade", "full"},
+    {PlanKind::FirmwareOnly, "firmware only", "firmware-only"},
+    {PlanKind::Resume, "resume", "resume"},
+    {PlanKind::Nothing, "nothing to do", "nothing"},
+};
+
+const PlanWords& WordsOf(PlanKind kind) {
+    for (const PlanWords& words : kPlanWords)
+        if (words.kind == kind) return words;
+    return kPlanWords[3];
+}
+
+}  // namespace
+
 const char* PlanName(PlanKind kind) {
-    switch (kind) {
-        case PlanKind::Full:
-            return "full upgrade";
-        case PlanKind::FirmwareOnly:
-            return "firmware only";
-        case PlanKind::Resume:
-            return "resume";
-        case PlanKind::Nothing:
-            break;
-    }
-    return "nothing to do";
+    return WordsOf(kind).name;
 }
 
 const char* PlanKey(PlanKind kind) {
-    switch (kind) {
-        case PlanKind::Full:
-            return "full";
-        case PlanKind::FirmwareOnly:
-            return "firmware-only";
-        case PlanKind::Resume:
-            return "resume";
-        case PlanKind::Nothing:
-            break;
-    }
-    return "nothing";
+    return WordsOf(kind).key;
 }
 
 }  // namespace hexlift

@@ -177,9 +177,8 @@ void UpgradeSession::EnterStep(ProgrammingStep next) {
     Tell([&](UpgradeObserver& o) { o.OnStep(next, left); });
     progressTimer.Start(kProgressMs,
                         [this] { Deliver([this] { OnProgressTick(); }, &progressTimer); });
-    watchdogTimer.Start(kWatchdogMs, [this] {
-        Deliver([this] { Fail(FailureCause(true)); }, &watchdogTimer);
-    });
+    watchdogTimer.Start(kWatchdogMs,
+                        [this] { Deliver([this] { Fail(FailureCause(true)); }, &watchdogTimer); });
     step = next;
 }
 

@@ -9,8 +9,6 @@ namespace {
 
 // Bounds, not pauses: a loaded machine draws and answers late.
 constexpr uint32_t kPageMs = 10000;
-constexpr int kExpertSpotX = (kExpertSpot.left + kExpertSpot.right) / 2;
-constexpr int kExpertSpotY = (kExpertSpot.top + kExpertSpot.bottom) / 2;
 
 bool Next(ShellUser& me) {
     return me.WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs) && me.PressNext();
@@ -55,13 +53,13 @@ bool FullUpgrade(ShotRig& s) {
     ShellUser& me = s.user;
     if (!me.WaitUntil([&] { return me.Buttons().nextEnabled; }, kPageMs)) return false;
     s.save("welcome");
-    me.ClickAt(kExpertSpotX, kExpertSpotY, true);
+    me.ClickAt(kExpertSpot.CentreX(), kExpertSpot.CentreY(), true);
     if (!me.WaitUntil(
             [&] { return me.Text(ids::welcome::kVersionLine).find("EXPERT") != std::string::npos; },
             kPageMs))
         return false;
     s.save("welcome-expert");
-    me.ClickAt(kExpertSpotX, kExpertSpotY, true);
+    me.ClickAt(kExpertSpot.CentreX(), kExpertSpot.CentreY(), true);
     if (!ToConnectPage(s, true)) return false;
     me.Wait(1200);  // the waiting animation moves on
     s.save("connect-waiting");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/hexlift_sheet.h"
-#include "app/standin_guard.h"
+#include "app/shell_notice.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
@@ -17,6 +17,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
+#include "upgrade/standin_guard.h"
 
 namespace hexlift {
 
@@ -47,7 +48,7 @@ const std::vector<ShotRun>& ShotRuns();
 template <typename Shell>
 struct ShotSession {
     explicit ShotSession(const ShotRun& run)
-        : guard(std::make_shared<StandinGuard>(hid, shell, false, run.standinBuild)) {
+        : guard(std::make_shared<StandinGuard>(hid, NoticeOn(shell), false, run.standinBuild)) {
         device.SetTiming(TypicalTiming());
         hid->Attach(device);
         PrepareDevice(device, run.state);

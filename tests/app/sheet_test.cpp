@@ -4,6 +4,7 @@
 
 #include "app/hexlift_sheet.h"
 #include "pages/control_ids.h"
+#include "pages/welcome_page.h"
 #include "tests/pages/page_fixture.h"
 
 namespace hexlift {
@@ -100,7 +101,7 @@ TEST_F(SheetTest, PagesInWizardOrderWithTheirCaptionsAndNeverBackOrHelp) {
 
 TEST_F(SheetTest, CancelAnsweredNoChangesNothingOnAnyPage) {
     shell.Start();
-    shell.ClickAt(418, 255, true);  // expert mode on
+    shell.ClickAt(kExpertSpot.CentreX(), kExpertSpot.CentreY(), true);  // expert mode on
     auto cancelNo = [&] {
         Snapshot before = Take();
         EXPECT_TRUE(shell.PressCancel(false));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pages/control_ids.h"
+#include "pages/welcome_page.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::scenario {
@@ -112,7 +113,7 @@ TEST_P(PlanScenario, RunsThroughTheWholeWizard) {
     (rig.*plan.prepare)();
     if (plan.expertMode) {
         rig.shell->Start();
-        rig.shell->ClickAt(418, 250, true);
+        rig.shell->ClickAt(kExpertSpot.CentreX(), kExpertSpot.CentreY(), true);
         EXPECT_TRUE(rig.sheet->session.context.expertMode);
         rig.shell->PressNext();
         rig.shell->Click(ids::information::kConfirmCheck);

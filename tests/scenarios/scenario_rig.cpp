@@ -1,5 +1,6 @@
 #include "tests/scenarios/scenario_rig.h"
 
+#include "app/shell_notice.h"
 #include "pages/control_ids.h"
 
 namespace hexlift::scenario {
@@ -60,7 +61,7 @@ void Rig::NewGuardedWizard(bool writesAllowed, bool standinBuild) {
     guard.reset();
     shell.reset();
     shell = std::make_unique<HeadlessShell>(loop);
-    guard = std::make_shared<StandinGuard>(tap, *shell, writesAllowed, standinBuild);
+    guard = std::make_shared<StandinGuard>(tap, NoticeOn(*shell), writesAllowed, standinBuild);
     sheet = std::make_unique<CHexliftSheet>(Platform{guard, loop, loop, *shell, host});
     transcript = {};
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/hexlift_sheet.h"
-#include "app/standin_guard.h"
 #include "platform/recording/recording_host_session.h"
 #include "platform/sim/sim_scheduler.h"
 #include "shell/headless/headless_shell.h"
@@ -15,6 +14,7 @@
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
 #include "tests/scenarios/host_tap.h"
+#include "upgrade/standin_guard.h"
 
 namespace hexlift::scenario {
 

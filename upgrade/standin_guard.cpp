@@ -1,4 +1,4 @@
-#include "app/standin_guard.h"
+#include "upgrade/standin_guard.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,15 +22,6 @@ bool StandinWritesAllowed() {
     const char* value = std::getenv(kAllowStandinVariable);
     return value && std::strcmp(value, "1") == 0;
 }
-
-StandinGuard::StandinGuard(std::shared_ptr<HidBackend> hid, WizardShell& shell, bool writesAllowed,
-                           bool standinBuild)
-    : StandinGuard(
-          std::move(hid),
-          [&shell](const std::string& mark, const std::string& text) {
-              shell.ShowNotice(mark, text);
-          },
-          writesAllowed, standinBuild) {}
 
 StandinGuard::StandinGuard(std::shared_ptr<HidBackend> hid, const Notice& notice,
                            bool writesAllowed, bool standinBuild)

@@ -11,7 +11,6 @@
 
 #include "images/firmware_origin.h"
 #include "platform/forwarding_backend.h"
-#include "shell/shell.h"
 
 namespace hexlift {
 
@@ -26,11 +25,9 @@ class StandinGuard final : public ForwardingBackend {
     // Where a stand-in build's notice goes: its short mark and its text.
     using Notice = std::function<void(const std::string& mark, const std::string& text)>;
 
-    // Shows the build's notice on the shell. writesAllowed: the person running the program has
-    // allowed the stand-ins to be written; standinBuild: what this build carries.
-    StandinGuard(std::shared_ptr<HidBackend> inner, WizardShell& shell, bool writesAllowed,
-                 bool standinBuild = kStandinFirmware);
-    // The same for a program without a shell: the notice goes to notice.
+    // A stand-in build tells notice at once (the wizard shows it on its window, the command line
+    // on its error stream). writesAllowed: the person running the program has allowed the
+    // stand-ins to be written; standinBuild: what this build carries.
     StandinGuard(std::shared_ptr<HidBackend> inner, const Notice& notice, bool writesAllowed,
                  bool standinBuild = kStandinFirmware);
 
