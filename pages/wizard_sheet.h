@@ -14,7 +14,6 @@
 #include "platform/worker_runner.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
-#include "shell/shell_clock.h"
 #include "upgrade/upgrade_session.h"
 
 namespace hexlift {
@@ -36,11 +35,6 @@ class WizardSheet {
     // Nothing is to be written: Next leads from the connect page straight to the finish page.
     virtual void SkipProgramming() = 0;
 
-  private:
-    // Before everything that waits through it: the link's StopWorker runs in its destructor.
-    ShellClock uiClock;
-
-  public:
     WizardShell& shell;
     BootloaderLink link;
     // After the link, which it drives, and before the pages, which observe it.
