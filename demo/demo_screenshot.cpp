@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "pages/control_ids.h"
-#include "shell/qt/qt_user.h"
-#include "shell/qt/screenshot.h"
+#include "testkit/qt/qt_user.h"
+#include "testkit/qt/screenshot.h"
 
 namespace hexlift {
 

@@ -33,13 +33,12 @@ size_t PutU16(uint8_t* at, uint16_t value) {
 }  // namespace
 
 BootloaderLink::BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock,
-                               WorkerRunner& runner, Clock& uiClock)
+                               WorkerRunner& runner)
     : firmwareImage(kFirmwareImageId),
       bootloaderImage(kBootloaderImageId),
       agentImage(kAgentImageId),
       hid(std::move(backend)),
       clock(clock),
-      uiClock(uiClock),
       runner(runner),
       currentImage(&agentImage) {}
 

@@ -48,12 +48,8 @@ class BootloaderLink {
   public:
     // User-interface thread. Loads the three embedded images (one that is missing has no records)
     // and makes the agent the current image. Opens nothing, starts no worker.
-    // The worker's passes run on clock; the user-interface thread waits through uiClock (on a
-    // desktop, the frame's blocking wait, which keeps the window painting), by default clock too.
-    BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock, WorkerRunner& runner,
-                   Clock& uiClock);
-    BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock, WorkerRunner& runner)
-        : BootloaderLink(std::move(backend), clock, runner, clock) {}
+    // The worker's passes and the user-interface thread's waits for the worker run on clock.
+    BootloaderLink(std::shared_ptr<HidBackend> backend, Clock& clock, WorkerRunner& runner);
     // User-interface thread. StopWorker (and so its grace when a worker runs), then the device,
     // then the images agent, bootloader, firmware.
     ~BootloaderLink();
@@ -146,7 +142,6 @@ class BootloaderLink {
     void Revoke(WorkerSession& session);
 
     Clock& clock;
-    Clock& uiClock;
     WorkerRunner& runner;
     // The running worker's session, or none.
     std::shared_ptr<WorkerSession> workerThread;

@@ -74,7 +74,7 @@ void BootloaderLink::StartWorker() {
 
 void BootloaderLink::StopWorker() {
     if (!BeginStopWorker()) return;
-    uiClock.Sleep(kWorkerStopGraceMs);
+    clock.Sleep(kWorkerStopGraceMs);
     EndStopWorker();
 }
 
@@ -99,7 +99,7 @@ void BootloaderLink::EndStopWorker() {
 // Polls rather than blocks: on the simulated scheduler the worker runs only while this thread
 // waits through the clock. The worker holds the fence only for moments without device calls.
 void BootloaderLink::Revoke(WorkerSession& session) {
-    while (!session.fence.try_lock()) uiClock.Sleep(1);
+    while (!session.fence.try_lock()) clock.Sleep(1);
     session.revoked = true;
     session.fence.unlock();
 }

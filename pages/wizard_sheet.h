@@ -14,7 +14,6 @@
 #include "platform/worker_runner.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
-#include "shell/shell_clock.h"
 #include "upgrade/upgrade_session.h"
 
 namespace hexlift {
@@ -33,11 +32,6 @@ class WizardSheet {
     WizardSheet(const WizardSheet&) = delete;
     WizardSheet& operator=(const WizardSheet&) = delete;
 
-  private:
-    // Before everything that waits through it: the link's StopWorker runs in its destructor.
-    ShellClock uiClock;
-
-  public:
     WizardShell& shell;
     BootloaderLink link;
     // After the link, which it drives, and before the pages, which observe it.

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/ui_queue.h"
 
 namespace hexlift {
@@ -62,7 +61,7 @@ struct FontSpec {
     bool operator==(const FontSpec&) const = default;
 };
 
-// A page's own window: its controls by id, its timers by id. Texts are code page 1252 bytes.
+// A page's own window: its controls by id. Texts are code page 1252 bytes.
 class PageWindow {
   public:
     virtual ~PageWindow() = default;
@@ -78,9 +77,6 @@ class PageWindow {
     virtual int GetPos(int id) = 0;
     virtual void SetStep(int id, int step) = 0;
     virtual void StepIt(int id) = 0;
-    // A repeating timer; starting an id that runs restarts it with the new period.
-    virtual void SetTimer(int timerId, uint32_t periodMs) = 0;
-    virtual void KillTimer(int timerId) = 0;
     // The colour a page answers in ControlColour changed: redraw the control.
     virtual void Invalidate(int id) = 0;
 };
@@ -94,7 +90,6 @@ class WizardPage {
     virtual void OnInitDialog() {}
     // Each time the page is about to be shown. The result lets it be shown (true).
     virtual bool OnSetActive() { return true; }
-    virtual void OnTimer(int /*timerId*/) {}
     // A left click on the page outside any control that takes clicks, in page pixels.
     virtual void OnLButtonDown(int /*x*/, int /*y*/) {}
     // A button control (the check box) was clicked; its state has already changed.
@@ -124,11 +119,6 @@ class WizardShell : public UiQueue {
     virtual void EndWizard() = 0;
     // The Shift key's state as the user-interface thread knows it now.
     virtual bool ShiftKeyDown() = 0;
-    // A blocking wait of the user-interface thread: ms of the clock's time, at the place in the
-    // order of events where it is asked for, as clock.Sleep(ms) takes it. A window on a desktop
-    // keeps painting and answering the window system meanwhile; input, timers and posted events
-    // stay queued and come afterwards, in their order. No handler of a page runs during it.
-    virtual void BlockingWait(Clock& clock, uint32_t ms) = 0;
     // A notice about this build of the program, apart from the pages and their texts: mark goes
     // after every caption in the window's title, text into a band below the buttons. Before the
     // modal run.

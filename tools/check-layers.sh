@@ -3,15 +3,17 @@
 # The source folders are floors, listed here from the bottom up. A file includes headers of its
 # own floor and of the floors below it, never of one above, so that a header's path tells where
 # it stands. tests/, bench/ and fuzz/ stand above every floor.
-# Three more rules keep the seams: the upgrade session includes nothing of shell/, so that a front
+# Four more rules keep the seams: the upgrade session includes nothing of shell/, so that a front
 # end without a window can run it; the program's core (device, images, link, upgrade, pages) reaches shell/
 # and platform/ only through their interfaces (the headers at the top of those folders), and
-# includes no platform header (Qt, hidapi, <windows.h>) except in a win32/ folder of its own.
+# includes no platform header (Qt, hidapi, <windows.h>) except in a win32/ folder of its own; and
+# testkit/, the tests' user at the wizard, stays out of the programs: only the demo and the
+# screenshot programs (app/screenshots/) include it.
 # Lists every include that breaks a rule and exits non-zero if there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-floors="device platform shell images link upgrade report sim pages app cli demo"
+floors="device platform shell testkit images link upgrade report sim pages app cli demo"
 core="device images link upgrade pages"
 
 git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h' |
@@ -36,6 +38,11 @@ git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h
             printf "%s:%s: includes %s: %s/ is a floor above %s/\n", file, line, header, to, from
             broken = 1
         }
+        if (quoted && to == "testkit" && from != "testkit" && from != "demo" &&
+            file !~ /^app\/screenshots\//) {
+            printf "%s:%s: includes %s: the programs carry no test support\n", file, line, header
+            broken = 1
+        }
         if (from == "upgrade" && quoted && to == "shell") {
             printf "%s:%s: includes %s: the upgrade runs without a window\n", file, line, header
             broken = 1
@@ -55,5 +62,6 @@ git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- '*.cpp' '*.h
     END {
         if (broken) exit 1
         printf "layers, bottom up: %s: no include climbs; the core (%s) reaches shell/ and " \
-               "platform/ through their interfaces only\n", floors, core
+               "platform/ through their interfaces only; testkit/ only in the demo and the " \
+               "screenshot programs\n", floors, core
     }'

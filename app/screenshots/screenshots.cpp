@@ -17,8 +17,8 @@
 
 #include "app/screenshots/shot_list.h"
 #include "shell/qt/qt_shell.h"
-#include "shell/qt/qt_user.h"
-#include "shell/qt/screenshot.h"
+#include "testkit/qt/qt_user.h"
+#include "testkit/qt/screenshot.h"
 
 namespace hexlift {
 namespace {

@@ -13,10 +13,10 @@
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
-#include "shell/shell_user.h"
 #include "sim/sim_device.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
+#include "testkit/shell_user.h"
 #include "upgrade/standin_guard.h"
 
 namespace hexlift {

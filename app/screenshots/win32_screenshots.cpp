@@ -14,7 +14,7 @@
 #include "pages/welcome_page.h"
 #include "shell/dialog_units.h"
 #include "shell/win32/win32_shell.h"
-#include "shell/win32/win32_user.h"
+#include "testkit/win32/win32_user.h"
 
 namespace hexlift {
 namespace {

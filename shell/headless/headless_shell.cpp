@@ -1,7 +1,5 @@
 #include "shell/headless/headless_shell.h"
 
-#include <algorithm>
-
 #include "shell/dialog_units.h"
 
 namespace hexlift {
@@ -32,15 +30,13 @@ const HeadlessControl& AbsentControl() {
 
 class HeadlessShell::Window final : public PageWindow {
   public:
-    Window(UiLoop& uiLoop, WizardPage& owner, std::shared_ptr<Liveness> alive)
-        : loop(uiLoop), page(owner), liveness(std::move(alive)) {
+    explicit Window(WizardPage& owner) : page(owner) {
         for (const ControlTemplate& layout : page.Template().controls) {
             HeadlessControl& control = controls[layout.id];
             control.layout = layout;
             control.text = layout.text;
         }
     }
-    ~Window() override { StopTimers(); }
 
     void SetText(int id, const std::string& text) override {
         if (auto* c = Find(id)) c->text = text;
@@ -78,35 +74,16 @@ class HeadlessShell::Window final : public PageWindow {
     void StepIt(int id) override {
         if (auto* c = Find(id)) c->progress.StepIt();
     }
-    void SetTimer(int timerId, uint32_t periodMs) override {
-        KillTimer(timerId);
-        timers[timerId] = loop.StartTimer(periodMs, [this, timerId, alive = liveness] {
-            if (!alive->ended) page.OnTimer(timerId);
-        });
-    }
-    void KillTimer(int timerId) override {
-        auto it = timers.find(timerId);
-        if (it == timers.end()) return;
-        loop.StopTimer(it->second);
-        timers.erase(it);
-    }
     // The colour is asked whenever the control is read, which is when a screen would draw it.
     void Invalidate(int) override {}
 
-    void StopTimers() {
-        for (auto& [id, handle] : timers) loop.StopTimer(handle);
-        timers.clear();
-    }
     HeadlessControl* Find(int id) {
         auto it = controls.find(id);
         return it == controls.end() ? nullptr : &it->second;
     }
 
-    UiLoop& loop;
     WizardPage& page;
-    std::shared_ptr<Liveness> liveness;
     std::map<int, HeadlessControl> controls;
-    std::map<int, int> timers;  // timer id -> loop handle
 };
 
 HeadlessShell::HeadlessShell(UiLoop& uiLoop) : loop(uiLoop) {}
@@ -116,14 +93,11 @@ HeadlessShell::~HeadlessShell() {
 }
 
 void HeadlessShell::AddPage(WizardPage& page) {
-    pages.push_back(&page);
+    order.Add(page);
 }
 
 void HeadlessShell::RemovePage(WizardPage& page) {
-    auto it = std::find(pages.begin(), pages.end(), &page);
-    if (it == pages.end() || &page == current) return;
-    pages.erase(it);
-    DestroyWindow(page);
+    if (order.Remove(page)) DestroyWindow(page);
 }
 
 void HeadlessShell::SetWizardButtons(uint32_t flags) {
@@ -143,6 +117,7 @@ void HeadlessShell::EndWizard() {
     if (!running) return;
     running = false;
     ended = true;
+    order.End();
     liveness->ended = true;
     while (!windows.empty()) DestroyWindow(*windows.begin()->first);
 }
@@ -167,35 +142,30 @@ bool HeadlessShell::ShiftKeyDown() {
     return shiftDown;
 }
 
-void HeadlessShell::BlockingWait(Clock& clock, uint32_t ms) {
-    ++blockingWaits;
-    clock.Sleep(ms);
-}
-
 void HeadlessShell::ShowNotice(const std::string& mark, const std::string& text) {
     noticeMark = mark;
     noticeText = text;
 }
 
 void HeadlessShell::Start() {
-    if (running || ended || pages.empty()) return;
+    if (running || ended || !order.First()) return;
     running = true;
-    Activate(*pages.front());
+    Activate(*order.First());
 }
 
 void HeadlessShell::Activate(WizardPage& page) {
     if (!running) return;
     EnsureWindow(page);
     activations.push_back(page.Template().id);
-    if (page.OnSetActive()) current = &page;
+    order.Activate(page);
     Settle();
 }
 
 bool HeadlessShell::PressNext() {
     if (!running || !buttons.nextShown || !buttons.nextEnabled) return false;
-    auto it = std::find(pages.begin(), pages.end(), current);
-    if (it == pages.end() || std::next(it) == pages.end()) return false;
-    Activate(**std::next(it));
+    WizardPage* next = order.Following();
+    if (!next) return false;
+    Activate(*next);
     return true;
 }
 
@@ -219,19 +189,19 @@ bool HeadlessShell::PressCancel(bool answerYes) {
 }
 
 bool HeadlessShell::Click(int controlId) {
-    if (!running || !current) return false;
-    HeadlessControl* control = windows.at(current)->Find(controlId);
+    if (!running || !order.Current()) return false;
+    HeadlessControl* control = windows.at(order.Current())->Find(controlId);
     return control && ClickControl(*control);
 }
 
 void HeadlessShell::ClickAt(int x, int y, bool shift) {
-    if (!running || !current) return;
+    if (!running || !order.Current()) return;
     if (HeadlessControl* control = ClickableAt(x, y)) {
         ClickControl(*control);
         return;
     }
     shiftDown = shift;
-    current->OnLButtonDown(x, y);
+    order.Current()->OnLButtonDown(x, y);
     shiftDown = false;
     Settle();
 }
@@ -241,16 +211,12 @@ void HeadlessShell::Settle() {
 }
 
 std::string HeadlessShell::Caption() const {
+    const WizardPage* current = order.Current();
     return current ? current->Template().caption + noticeMark : std::string();
 }
 
 bool HeadlessShell::HasWindow(const WizardPage& page) const {
     return windows.count(&page) != 0;
-}
-
-int HeadlessShell::RunningTimers(const WizardPage& page) const {
-    auto it = windows.find(&page);
-    return it == windows.end() ? 0 : static_cast<int>(it->second->timers.size());
 }
 
 const HeadlessControl& HeadlessShell::Control(const WizardPage& page, int id) const {
@@ -268,7 +234,7 @@ Colour HeadlessShell::TextColour(WizardPage& page, int id) const {
 HeadlessShell::Window& HeadlessShell::EnsureWindow(WizardPage& page) {
     auto& slot = windows[&page];
     if (!slot) {
-        slot = std::make_unique<Window>(loop, page, liveness);
+        slot = std::make_unique<Window>(page);
         page.window = slot.get();
         page.OnInitDialog();
     }
@@ -278,7 +244,6 @@ HeadlessShell::Window& HeadlessShell::EnsureWindow(WizardPage& page) {
 void HeadlessShell::DestroyWindow(const WizardPage& page) {
     auto it = windows.find(&page);
     if (it == windows.end()) return;
-    it->second->StopTimers();
     it->second->page.window = nullptr;
     destroyed.push_back(std::move(it->second));
     windows.erase(it);
@@ -289,7 +254,7 @@ bool HeadlessShell::ClickControl(HeadlessControl& control) {
     switch (control.layout.kind) {
         case ControlKind::CheckBox:
             control.checked = !control.checked;
-            current->OnClicked(control.layout.id);
+            order.Current()->OnClicked(control.layout.id);
             break;
         case ControlKind::Link:
             openedLinks.push_back(LinkTarget(control.text));
@@ -302,7 +267,7 @@ bool HeadlessShell::ClickControl(HeadlessControl& control) {
 }
 
 HeadlessControl* HeadlessShell::ClickableAt(int x, int y) {
-    for (auto& [id, control] : windows.at(current)->controls) {
+    for (auto& [id, control] : windows.at(order.Current())->controls) {
         bool takesClicks = control.layout.kind == ControlKind::CheckBox ||
                            control.layout.kind == ControlKind::Link;
         if (takesClicks && control.visible && control.enabled &&

@@ -25,6 +25,7 @@
 
 #include "platform/ui_loop.h"
 #include "shell/button_state.h"
+#include "shell/page_order.h"
 #include "shell/progress_state.h"
 #include "shell/shell.h"
 
@@ -71,9 +72,6 @@ class HeadlessShell final : public WizardShell {
     int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;
     void StopTimer(int handle) override;
     bool ShiftKeyDown() override;
-    // No window to keep alive: the clock's own Sleep, so that a simulated wait runs exactly as the
-    // scheduler models it.
-    void BlockingWait(Clock& clock, uint32_t ms) override;
     void ShowNotice(const std::string& mark, const std::string& text) override;
 
     // The modal run begins with the first page. Returns at once: the test drives the run.
@@ -98,9 +96,7 @@ class HeadlessShell final : public WizardShell {
     bool Running() const { return running; }
     bool Ended() const { return ended; }
     bool Finished() const { return finished; }
-    // How often the user-interface thread has blocked: a desktop window answers no input then.
-    int BlockingWaits() const { return blockingWaits; }
-    WizardPage* CurrentPage() const { return current; }
+    WizardPage* CurrentPage() const { return order.Current(); }
     // The window title: the caption of the page on display, then the notice's mark.
     std::string Caption() const;
     const std::string& NoticeText() const { return noticeText; }
@@ -113,7 +109,6 @@ class HeadlessShell final : public WizardShell {
 
     // A page's window exists from its first display until the wizard ends.
     bool HasWindow(const WizardPage& page) const;
-    int RunningTimers(const WizardPage& page) const;
     // An unknown page or id reads as an absent control: empty text, not visible.
     const HeadlessControl& Control(const WizardPage& page, int id) const;
     const std::string& Text(const WizardPage& page, int id) const { return Control(page, id).text; }
@@ -142,17 +137,15 @@ class HeadlessShell final : public WizardShell {
 
     UiLoop& loop;
     std::shared_ptr<Liveness> liveness = std::make_shared<Liveness>();
-    std::vector<WizardPage*> pages;
+    PageOrder order;
     std::map<const WizardPage*, std::unique_ptr<Window>> windows;
     // Windows of the ended wizard: detached from their pages and silent, kept until the shell
     // goes so that a handler still on the stack never meets a freed window.
     std::vector<std::unique_ptr<Window>> destroyed;
-    WizardPage* current = nullptr;
     bool running = false;
     bool ended = false;
     bool finished = false;
     bool shiftDown = false;
-    int blockingWaits = 0;
     std::optional<bool> pendingAnswer;
     WizardButtonState buttons;
     std::vector<int> activations;

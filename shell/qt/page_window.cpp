@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QTimer>
 #include <algorithm>
 
 #include "shell/dialog_units.h"
@@ -219,30 +218,12 @@ void QtPageWindow::StepIt(int id) {
     }
 }
 
-void QtPageWindow::SetTimer(int timerId, uint32_t periodMs) {
-    if (detached) return;
-    QTimer*& timer = timers[timerId];
-    if (!timer) {
-        timer = new QTimer(widget);
-        QObject::connect(timer, &QTimer::timeout, widget, [this, timerId] {
-            if (!detached) page.OnTimer(timerId);
-        });
-    }
-    timer->start(static_cast<int>(periodMs));
-}
-
-void QtPageWindow::KillTimer(int timerId) {
-    auto it = timers.find(timerId);
-    if (it != timers.end()) it->second->stop();
-}
-
 void QtPageWindow::Invalidate(int id) {
     if (Control* c = Find(id)) c->widget->update();
 }
 
 void QtPageWindow::Detach() {
     detached = true;
-    for (auto& [id, timer] : timers) timer->stop();
 }
 
 }  // namespace hexlift

@@ -1,6 +1,6 @@
 #pragma once
 // A page's window on the desktop: a widget built from the page's dialog template, its controls at
-// their dialog-unit positions converted to pixels, its timers by id. The texts the page sets are
+// their dialog-unit positions converted to pixels. The texts the page sets are
 // kept as the code page 1252 bytes it gave, and converted only for drawing.
 #include <QWidget>
 #include <functional>
@@ -10,8 +10,6 @@
 
 #include "shell/progress_state.h"
 #include "shell/shell.h"
-
-class QTimer;
 
 namespace hexlift {
 
@@ -36,8 +34,6 @@ class QtPageWindow final : public PageWindow {
     int GetPos(int id) override;
     void SetStep(int id, int step) override;
     void StepIt(int id) override;
-    void SetTimer(int timerId, uint32_t periodMs) override;
-    void KillTimer(int timerId) override;
     void Invalidate(int id) override;
 
     QWidget* Widget() const { return widget; }
@@ -47,7 +43,7 @@ class QtPageWindow final : public PageWindow {
     std::vector<QWidget*> TabStops() const;
     // Where a keyboard user starts on this page: the first check box, which the page waits for.
     QWidget* FirstFocus() const;
-    // The wizard has ended: timers stop, and no handler of the page runs any more.
+    // The wizard has ended: no handler of the page runs any more.
     void Detach();
 
   private:
@@ -67,7 +63,6 @@ class QtPageWindow final : public PageWindow {
     WizardPage& page;
     QWidget* widget;
     std::map<int, Control> controls;
-    std::map<int, QTimer*> timers;
     bool detached = false;
 };
 

@@ -1,12 +1,9 @@
 #include "shell/qt/qt_shell.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QEventLoop>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
-#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -15,7 +12,7 @@
 
 #include "hexlift_version.h"
 #include "shell/dialog_units.h"
-#include "shell/keep_alive_wait.h"
+#include "shell/page_order.h"
 #include "shell/qt/controls.h"
 #include "shell/qt/cp1252.h"
 #include "shell/qt/page_window.h"
@@ -86,19 +83,18 @@ struct QtShell::Impl {
     void Activate(WizardPage& page) {
         if (!running) return;
         QtPageWindow& window = EnsureWindow(page);
-        if (!page.OnSetActive()) return;
-        if (current && current != &page && windows.count(current))
-            windows[current]->Widget()->hide();
+        WizardPage* previous = order.Current();
+        if (!order.Activate(page)) return;
+        if (previous && previous != &page && windows.count(previous))
+            windows[previous]->Widget()->hide();
         window.Widget()->show();
         dialog->ArrangePage(window.TabStops(), window.FirstFocus());
-        current = &page;
         dialog->setWindowTitle(FromCp1252(page.Template().caption + noticeMark));
     }
 
     void GoNext() {
         if (!running) return;
-        auto it = std::find(pages.begin(), pages.end(), current);
-        if (it != pages.end() && std::next(it) != pages.end()) Activate(**std::next(it));
+        if (WizardPage* next = order.Following()) Activate(*next);
     }
 
     // The page loses its window at once; the widgets are only hidden until the shell goes, since
@@ -113,18 +109,13 @@ struct QtShell::Impl {
         windows.erase(it);
     }
 
-    // One token in Qt's queue per posted event; a token runs the shell's oldest event, so that
-    // the order holds also for the tokens that a blocking wait holds back and sends on after it.
+    // One token in Qt's queue per posted event; a token runs the shell's oldest event.
     void PostToken() {
         QMetaObject::invokeMethod(
             events.get(), [this] { RunPosted(); }, Qt::QueuedConnection);
     }
 
     void RunPosted() {
-        if (waiting > 0) {
-            ++heldTokens;
-            return;
-        }
         std::function<void()> next;
         {
             std::lock_guard lock(postedMutex);
@@ -140,13 +131,10 @@ struct QtShell::Impl {
     std::unique_ptr<QObject> events;  // receives the tokens of the posted events
     std::mutex postedMutex;
     std::deque<std::function<void()>> posted;
-    int waiting = 0;        // blocking waits under way
-    size_t heldTokens = 0;  // tokens that came during a wait
     std::unique_ptr<WizardDialog> dialog;
     std::map<const WizardPage*, std::unique_ptr<QtPageWindow>> windows;
     std::vector<std::unique_ptr<QtPageWindow>> closed;
-    std::vector<WizardPage*> pages;
-    WizardPage* current = nullptr;
+    PageOrder order;
     bool started = false;
     bool running = false;
     std::optional<Qt::KeyboardModifiers> clickModifiers;
@@ -162,15 +150,11 @@ QtShell::QtShell() : impl(std::make_unique<Impl>(*this)) {}
 QtShell::~QtShell() = default;
 
 void QtShell::AddPage(WizardPage& page) {
-    impl->pages.push_back(&page);
+    impl->order.Add(page);
 }
 
 void QtShell::RemovePage(WizardPage& page) {
-    auto& pages = impl->pages;
-    auto it = std::find(pages.begin(), pages.end(), &page);
-    if (it == pages.end() || &page == impl->current) return;
-    pages.erase(it);
-    impl->DestroyWindow(page);
+    if (impl->order.Remove(page)) impl->DestroyWindow(page);
 }
 
 void QtShell::SetWizardButtons(uint32_t flags) {
@@ -190,7 +174,7 @@ void QtShell::EndWizard() {
     impl->running = false;
     // The page windows go with the modal run: no timer fires and no handler runs after this.
     while (!impl->windows.empty()) impl->DestroyWindow(*impl->windows.begin()->first);
-    impl->current = nullptr;
+    impl->order.End();
     impl->dialog->done(QDialog::Rejected);
 }
 
@@ -231,25 +215,6 @@ bool QtShell::ShiftKeyDown() {
     return modifiers & Qt::ShiftModifier;
 }
 
-// Qt keeps the window system's input queued under ExcludeUserInputEvents (the close box among
-// it) and leaves its timers alone under X11ExcludeTimers, with GLib's event loop and without; it
-// still delivers every posted event, which paints the widgets, and the shell's own tokens, which
-// RunPosted holds back. The window system's own requests (expose, the desktop's ping) are
-// answered as they come.
-void QtShell::BlockingWait(Clock& clock, uint32_t ms) {
-    ++impl->waiting;
-    SleepKeepingAlive(clock, ms, [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::X11ExcludeTimers);
-    });
-    if (--impl->waiting > 0) return;
-    for (; impl->heldTokens > 0; --impl->heldTokens) impl->PostToken();
-    // The input held back waits beside the window system's queue, where only a wake-up of the
-    // event loop looks again; without one it would wait for the next event of the window system.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        dispatcher->wakeUp();
-}
-
 void QtShell::ShowNotice(const std::string& mark, const std::string& text) {
     impl->noticeMark = mark;
     impl->dialog->ShowNotice(FromCp1252(text));
@@ -262,16 +227,16 @@ void QtShell::RunModal() {
 }
 
 void QtShell::Start() {
-    if (impl->started || impl->pages.empty()) return;
+    if (impl->started || !impl->order.First()) return;
     impl->started = impl->running = true;
     QSize size;
-    for (WizardPage* page : impl->pages) {
+    for (WizardPage* page : impl->order.Pages()) {
         const DialogTemplate& dialog = page->Template();
         size = size.expandedTo(
             QSize(DialogUnitsToPixelsX(dialog.cx), DialogUnitsToPixelsY(dialog.cy)));
     }
     impl->dialog->SetPageSize(size);
-    impl->Activate(*impl->pages.front());
+    impl->Activate(*impl->order.First());
     impl->dialog->show();
 }
 

@@ -30,9 +30,6 @@ class QtShell final : public WizardShell {
     int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;
     void StopTimer(int handle) override;
     bool ShiftKeyDown() override;
-    // Sleeps in slices and, between them, lets Qt handle the window system's events except input,
-    // without timers; what the shell has posted waits for the end of the wait.
-    void BlockingWait(Clock& clock, uint32_t ms) override;
     void ShowNotice(const std::string& mark, const std::string& text) override;
 
     // Shows the wizard with its first page and runs it modally; returns when Finish or a confirmed

@@ -12,7 +12,7 @@
 namespace hexlift {
 
 Win32PageWindow::Win32PageWindow(HWND dialogWindow, const Binding& binding)
-    : dialog(dialogWindow), page(*binding.page), running(*binding.running) {
+    : dialog(dialogWindow), page(*binding.page), running(*binding.running), order(*binding.order) {
     for (const ControlTemplate& control : page.Template().controls) {
         texts[control.id] = control.text;
         if (control.kind == ControlKind::ProgressBar) {
@@ -70,7 +70,7 @@ INT_PTR Win32PageWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             auto* header = reinterpret_cast<NMHDR*>(lParam);
             switch (header->code) {
                 case PSN_SETACTIVE: {
-                    bool shown = page.OnSetActive();
+                    bool shown = order.Activate(page);
                     // The sheet gives the focus to the page's first tab stop (the welcome page's
                     // link), where Return would open the link; a keyboard user expects Return to
                     // go on, as everywhere but where the page waits for the check box.
@@ -91,9 +91,6 @@ INT_PTR Win32PageWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return FALSE;  // Next, Finish and Cancel keep the platform's handling
         }
-        case WM_TIMER:
-            page.OnTimer(int(wParam));
-            return TRUE;
         case WM_LBUTTONDOWN: {
             // Statics that ask for no notifications are transparent to the mouse: a click on the
             // picture lands here. The page is told where in its 96-DPI layout, which the whole
@@ -199,14 +196,6 @@ void Win32PageWindow::StepIt(int id) {
     if (!progress.count(id)) return;
     progress[id].StepIt();
     ShowProgress(id);
-}
-
-void Win32PageWindow::SetTimer(int timerId, uint32_t periodMs) {
-    ::SetTimer(dialog, UINT_PTR(timerId), periodMs, nullptr);
-}
-
-void Win32PageWindow::KillTimer(int timerId) {
-    ::KillTimer(dialog, UINT_PTR(timerId));
 }
 
 void Win32PageWindow::Invalidate(int id) {

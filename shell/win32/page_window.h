@@ -1,7 +1,7 @@
 #pragma once
 // A page's window on Windows: the property page's dialog, created by the sheet from the page's
 // template. It answers the page's calls with the standard controls, and hands the dialog's
-// messages (timers, clicks, control colours, the check box) to the page.
+// messages (clicks, control colours, the check box) to the page.
 #include <windows.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/page_order.h"
 #include "shell/progress_state.h"
 #include "shell/shell.h"
 
@@ -16,8 +17,9 @@ namespace hexlift {
 
 class Win32PageWindow final : public PageWindow {
   public:
-    // What a property page carries in its lParam: the page, and the shell's flag that is false
-    // once the wizard has ended (from then on no handler of the page runs).
+    // What a property page carries in its lParam: the page, the shell's flag that is false once
+    // the wizard has ended (from then on no handler of the page runs), and the shell's page order,
+    // which the sheet's activation of a page goes through.
     // Posted to the sheet by a page that waits for none of its own controls: the focus goes to the
     // button that leads on, once the page's button request has come.
     static constexpr UINT kFocusLeadingButton = WM_APP + 2;
@@ -25,6 +27,7 @@ class Win32PageWindow final : public PageWindow {
     struct Binding {
         WizardPage* page;
         const std::atomic<bool>* running;
+        PageOrder* order;
     };
 
     Win32PageWindow(HWND dialog, const Binding& binding);
@@ -47,11 +50,7 @@ class Win32PageWindow final : public PageWindow {
     int GetPos(int id) override;
     void SetStep(int id, int step) override;
     void StepIt(int id) override;
-    void SetTimer(int timerId, uint32_t periodMs) override;
-    void KillTimer(int timerId) override;
     void Invalidate(int id) override;
-
-    HWND Handle() const { return dialog; }
 
   private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -63,6 +62,7 @@ class Win32PageWindow final : public PageWindow {
     HWND dialog;
     WizardPage& page;
     const std::atomic<bool>& running;
+    PageOrder& order;
     std::map<int, std::string> texts;                    // as the page gave them, code page 1252
     std::map<int, FontSpec> controlFonts;                // the fonts the page set, by control
     std::map<std::pair<std::string, int>, HFONT> fonts;  // made at the window's DPI

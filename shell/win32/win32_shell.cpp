@@ -4,14 +4,13 @@
 // commctrl.h needs windows.h first
 #include <commctrl.h>
 
-#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "shell/keep_alive_wait.h"
+#include "shell/page_order.h"
 #include "shell/win32/dialog_template.h"
 #include "shell/win32/page_window.h"
 #include "shell/win32/text.h"
@@ -191,7 +190,7 @@ struct Win32Shell::Impl {
     static inline thread_local Impl* starting = nullptr;
 
     Win32Shell& shell;
-    std::vector<WizardPage*> pages;
+    PageOrder order;
     std::vector<Win32PageWindow::Binding> bindings;
     std::vector<std::vector<WORD>> templates;
     std::atomic<bool> running{false};
@@ -219,20 +218,15 @@ Win32Shell::Win32Shell() : impl(std::make_unique<Impl>(*this)) {
 Win32Shell::~Win32Shell() = default;
 
 void Win32Shell::AddPage(WizardPage& page) {
-    impl->pages.push_back(&page);
+    impl->order.Add(page);
 }
 
+// The sheet keeps its own list of pages, in the same order: it loses the page at the same place.
 void Win32Shell::RemovePage(WizardPage& page) {
-    auto& pages = impl->pages;
-    auto it = std::find(pages.begin(), pages.end(), &page);
-    if (it == pages.end()) return;
-    if (HWND sheet = impl->Sheet(); sheet && impl->running) {
-        auto* window = static_cast<Win32PageWindow*>(page.window);
-        auto current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-        if (window && window->Handle() == current) return;
-        SendMessageW(sheet, PSM_REMOVEPAGE, WPARAM(it - pages.begin()), 0);
-    }
-    pages.erase(it);
+    const std::optional<size_t> position = impl->order.Remove(page);
+    if (!position) return;
+    if (HWND sheet = impl->Sheet(); sheet && impl->running)
+        SendMessageW(sheet, PSM_REMOVEPAGE, WPARAM(*position), 0);
 }
 
 void Win32Shell::SetWizardButtons(uint32_t flags) {
@@ -282,32 +276,21 @@ bool Win32Shell::ShiftKeyDown() {
     return GetKeyState(VK_SHIFT) & 0x8000;
 }
 
-// PeekMessage takes the messages sent to the thread's windows whatever its filter; the filter
-// lets it remove WM_PAINT alone. Under Wine it also reads the X server's events, answering the
-// desktop's ping there, and queues the input among them as Windows would.
-void Win32Shell::BlockingWait(Clock& clock, uint32_t ms) {
-    SleepKeepingAlive(clock, ms, [] {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE))
-            DispatchMessageW(&message);
-    });
-}
-
 void Win32Shell::ShowNotice(const std::string& mark, const std::string& text) {
     impl->noticeMark = mark;
     impl->noticeText = text;
 }
 
 void Win32Shell::RunModal() {
-    if (impl->pages.empty() || impl->running || impl->ended) return;
+    if (!impl->order.First() || impl->running || impl->ended) return;
     HINSTANCE instance = GetModuleHandleW(nullptr);
     impl->templates.clear();
     impl->bindings.clear();
-    impl->bindings.reserve(impl->pages.size());
+    impl->bindings.reserve(impl->order.Pages().size());
     std::vector<PROPSHEETPAGEW> sheetPages;
-    for (WizardPage* page : impl->pages) {
+    for (WizardPage* page : impl->order.Pages()) {
         impl->templates.push_back(BuildDialogTemplate(page->Template()));
-        impl->bindings.push_back({page, &impl->running});
+        impl->bindings.push_back({page, &impl->running, &impl->order});
         PROPSHEETPAGEW sheetPage{};
         sheetPage.dwSize = sizeof sheetPage;
         sheetPage.dwFlags = PSP_DLGINDIRECT;  // no PSP_HASHELP: no Help button
@@ -333,6 +316,7 @@ void Win32Shell::RunModal() {
     PropertySheetW(&header);  // its result is not examined
     Impl::starting = nullptr;
     impl->running = false;
+    impl->order.End();
     std::lock_guard lock(impl->mutex);
     impl->ended = true;
     impl->posted.clear();

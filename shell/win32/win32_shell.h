@@ -34,9 +34,6 @@ class Win32Shell final : public WizardShell {
     int StartTimer(uint32_t periodMs, std::function<void()> onTick) override;
     void StopTimer(int handle) override;
     bool ShiftKeyDown() override;
-    // Sleeps in slices and, between them, paints and takes the messages other threads and the
-    // system send; input, timers and posted messages stay in the thread's queue.
-    void BlockingWait(Clock& clock, uint32_t ms) override;
     // The band goes below the buttons, the mark after the caption the sheet shows for each page.
     void ShowNotice(const std::string& mark, const std::string& text) override;
 

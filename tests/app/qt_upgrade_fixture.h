@@ -14,9 +14,9 @@
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
 #include "shell/qt/qt_shell.h"
-#include "shell/qt/qt_user.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
+#include "testkit/qt/qt_user.h"
 
 namespace hexlift {
 

@@ -14,9 +14,9 @@
 #include "platform/recording/recording_host_session.h"
 #include "shell/qt/legible_colour.h"
 #include "shell/qt/qt_shell.h"
-#include "shell/qt/qt_user.h"
-#include "shell/qt/screenshot.h"
 #include "sim/sim_hid_backend.h"
+#include "testkit/qt/qt_user.h"
+#include "testkit/qt/screenshot.h"
 #include "wizard_steps.h"
 
 namespace hexlift {

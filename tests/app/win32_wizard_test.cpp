@@ -13,9 +13,9 @@
 #include "platform/recording/recording_host_session.h"
 #include "shell/dialog_units.h"
 #include "shell/win32/win32_shell.h"
-#include "shell/win32/win32_user.h"
 #include "sim/sim_hid_backend.h"
 #include "sim/sim_scenarios.h"
+#include "testkit/win32/win32_user.h"
 #include "wizard_steps.h"
 
 namespace hexlift {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_user.h"
+#include "testkit/shell_user.h"
 
 namespace hexlift::steps {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/screenshots/shot_list.h"
-#include "shell/headless/headless_user.h"
+#include "testkit/headless/headless_user.h"
 #include "tests/scenarios/scenario_rig.h"
 
 namespace hexlift::scenario {

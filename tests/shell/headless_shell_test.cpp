@@ -38,7 +38,6 @@ class TestPage final : public WizardPage {
             buttonsSeenInHandler = headless->Buttons().nextEnabled;
         return true;
     }
-    void OnTimer(int timerId) override { ticks.push_back(timerId); }
     void OnLButtonDown(int x, int y) override { clicks.push_back({x, y, shell.ShiftKeyDown()}); }
     void OnClicked(int controlId) override {
         calls.push_back("clicked " + std::to_string(controlId));
@@ -57,7 +56,6 @@ class TestPage final : public WizardPage {
     uint32_t buttons;
     DialogTemplate layout;
     std::vector<std::string> calls;
-    std::vector<int> ticks;
     std::vector<Click> clicks;
     std::optional<Colour> labelColour;
     bool buttonsSeenInHandler = false;
@@ -212,29 +210,14 @@ TEST_F(HeadlessShellTest, ClicksGoToCheckBoxesAndLinksElseToThePageWithTheShiftS
     EXPECT_EQ(shell.OpenedLinks(), (std::vector<std::string>{"file:///readme"}));
 }
 
-TEST_F(HeadlessShellTest, TimersRunByIdAlsoOnPagesNotOnDisplay) {
-    AddAll();
-    shell.Start();
-    first.window->SetTimer(1, 100);
-    first.window->SetTimer(2, 250);
-    loop.RunFor(500);
-    EXPECT_EQ(first.ticks, (std::vector<int>{1, 1, 2, 1, 1, 2, 1}));
-    first.ticks.clear();
-    shell.PressNext();
-    first.window->SetTimer(1, 300);  // restarts with the new period
-    first.window->KillTimer(2);
-    loop.RunFor(600);
-    EXPECT_EQ(first.ticks, (std::vector<int>{1, 1}));
-    EXPECT_EQ(shell.RunningTimers(first), 1);
-}
-
 TEST_F(HeadlessShellTest, CancelAsksAndOnlyYesEndsTheRunWithEveryWindowGone) {
     AddAll();
     shell.onCancel = [this] {
         if (shell.AskYesNo("Really?", "Exit", DefaultAnswer::Yes)) shell.EndWizard();
     };
     shell.Start();
-    first.window->SetTimer(1, 100);
+    int ticks = 0;
+    shell.StartTimer(100, [&] { ++ticks; });
     shell.PressNext();
     int posted = 0;
     EXPECT_TRUE(shell.PressCancel(false));
@@ -254,10 +237,10 @@ TEST_F(HeadlessShellTest, CancelAsksAndOnlyYesEndsTheRunWithEveryWindowGone) {
     EXPECT_EQ(second.window, nullptr);
     EXPECT_FALSE(shell.HasWindow(first));
     shell.Post([&] { ++posted; });
-    first.ticks.clear();
+    ticks = 0;
     loop.RunFor(500);
     EXPECT_EQ(posted, 0);
-    EXPECT_TRUE(first.ticks.empty());
+    EXPECT_EQ(ticks, 0);
     EXPECT_FALSE(shell.PressNext());
     EXPECT_FALSE(shell.PressCancel(true));
 }

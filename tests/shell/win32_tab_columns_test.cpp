@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "shell/win32/dialog_template.h"
-#include "shell/win32/look_check.h"
 #include "shell/win32/tab_columns.h"
+#include "testkit/win32/look_check.h"
 
 namespace hexlift {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/qt/text_fit.h"
+#include "testkit/qt/text_fit.h"
 
 #include <QCheckBox>
 #include <QLabel>

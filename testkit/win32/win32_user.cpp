@@ -1,4 +1,4 @@
-#include "shell/win32/win32_user.h"
+#include "testkit/win32/win32_user.h"
 
 #include <windows.h>
 // commctrl.h needs windows.h first
@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "shell/win32/look_check.h"
 #include "shell/win32/page_scale.h"
 #include "shell/win32/text.h"
 #include "shell/win32/win32_shell.h"
+#include "testkit/win32/look_check.h"
 
 namespace hexlift {
 

@@ -1,4 +1,4 @@
-#include "shell/headless/headless_user.h"
+#include "testkit/headless/headless_user.h"
 
 namespace hexlift {
 

@@ -1,4 +1,4 @@
-#include "shell/qt/screenshot.h"
+#include "testkit/qt/screenshot.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/qt/qt_shell.h"
-#include "shell/shell_user.h"
+#include "testkit/shell_user.h"
 
 class QAbstractButton;
 class QMessageBox;
@@ -38,7 +38,7 @@ class QtUser final : public ShellUser {
     // Runs the wizard's events in slices of at most 20 ms.
     bool WaitUntil(const std::function<bool()>& fn, uint32_t ms) override;
 
-    // The window as a PNG, with a title bar drawn on (offscreen windows have no shell).
+    // The window as a PNG, with a title bar drawn on (offscreen windows get no decoration).
     bool SaveScreenshot(const std::string& path);
     // The visible controls whose text does not fit their box at the scale shown, one line each.
     std::vector<std::string> TextsOutsideTheirBoxes();

@@ -1,6 +1,6 @@
 #pragma once
-// A picture of a top-level window as a user sees it. Offscreen windows have no shell, so a plain
-// header in the window's own palette (icon, caption, close button) is drawn on, as a Linux
+// A picture of a top-level window as a user sees it. Offscreen windows get no decoration, so a
+// plain header in the window's own palette (icon, caption, close button) is drawn on, as a Linux
 // desktop draws one.
 #include <QImage>
 #include <QWidget>

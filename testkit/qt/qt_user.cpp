@@ -1,4 +1,4 @@
-#include "shell/qt/qt_user.h"
+#include "testkit/qt/qt_user.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "shell/qt/cp1252.h"
-#include "shell/qt/screenshot.h"
-#include "shell/qt/text_fit.h"
 #include "shell/qt/wizard_dialog.h"
+#include "testkit/qt/screenshot.h"
+#include "testkit/qt/text_fit.h"
 
 namespace hexlift {
 

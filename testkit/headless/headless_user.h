@@ -4,7 +4,7 @@
 // SimScheduler a wait of seconds passes in virtual time. The headless shell has no keyboard.
 #include "platform/ui_loop.h"
 #include "shell/headless/headless_shell.h"
-#include "shell/shell_user.h"
+#include "testkit/shell_user.h"
 
 namespace hexlift {
 

@@ -11,8 +11,8 @@
 
 #include "shell/button_state.h"
 #include "shell/shell.h"
-#include "shell/shell_user.h"
 #include "shell/win32/win32_shell.h"
+#include "testkit/shell_user.h"
 
 namespace hexlift {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A user at the wizard, for the tests and the screenshot programs: reads what the wizard shows and
-// acts on it as a person would, the same on every shell: HeadlessUser (shell/headless), QtUser
-// (shell/qt), Win32User (shell/win32). None is part of the program.
+// acts on it as a person would, the same on every shell: HeadlessUser (testkit/headless), QtUser
+// (testkit/qt), Win32User (testkit/win32). None is part of the program.
 //
 // Controls are those of the page on display; texts are code page 1252 bytes, as the program wrote
 // them. An act waits, within a bound, until its button or control can be used, as a person waits

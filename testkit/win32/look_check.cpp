@@ -1,4 +1,4 @@
-#include "shell/win32/look_check.h"
+#include "testkit/win32/look_check.h"
 
 #include <commctrl.h>
 
