@@ -17,6 +17,14 @@
 
 namespace hexlift {
 
+// What the process is told from outside, counted by its handlers and read on the user-interface
+// thread.
+struct ProcessSignals {
+    std::atomic<int> interrupts{0};    // Ctrl+C; on Windows also Ctrl+Break
+    std::atomic<int> terminations{0};  // SIGTERM; on Windows the console's close, logoff, shutdown
+    std::atomic<int> hangups{0};       // SIGHUP: the terminal went away (an SSH connection dropped)
+};
+
 struct CliEnvironment {
     std::shared_ptr<HidBackend> hid;  // the platform's, unguarded
     std::string hidBackendName;       // for the report: "hidapi (hidraw)"
@@ -27,9 +35,7 @@ struct CliEnvironment {
     Console& console;
     std::unique_ptr<DeviceLock> deviceLock;
     std::optional<std::filesystem::path> reportFolder;
-    // Raised by the process's interrupt handler (Ctrl+C; on Windows also Ctrl+Break, and by two
-    // when the console closes: the stop is confirmed), read on the user-interface thread.
-    std::atomic<int>& interrupts;
+    ProcessSignals& signals;
     bool standinBuild;
     bool writesAllowed;  // the stand-ins may be written (HEXLIFT_ALLOW_STANDIN_FIRMWARE=1)
 };

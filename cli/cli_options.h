@@ -14,7 +14,9 @@ inline constexpr int kFailed = 1;    // the upgrade failed
 inline constexpr int kNoDevice = 2;  // no device found, or found and not openable
 inline constexpr int kUsage = 3;     // the command line is wrong
 inline constexpr int kRefused = 4;   // a stand-in build not allowed to write, or the device busy
-inline constexpr int kInterrupted = 130;
+inline constexpr int kHungUp = 129;  // the terminal went away before anything was written
+inline constexpr int kInterrupted = 130;  // Ctrl+C
+inline constexpr int kTerminated = 143;   // asked to end (SIGTERM; the console closed)
 }  // namespace exitcode
 
 enum class CliCommand { List, Status, Upgrade, Report };

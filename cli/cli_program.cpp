@@ -61,7 +61,9 @@ int ListDevices(const CliOptions& options, CliEnvironment& env) {
     std::vector<std::string> paths = BootloaderPaths(guard.Enumerate());
     while (paths.empty() && env.clock.TickCount() - start < options.waitSeconds * 1000) {
         env.ui.RunUntil([] { return false; }, kListPollMs);
-        if (env.interrupts.load() > 0) return exitcode::kInterrupted;
+        if (env.signals.interrupts.load() > 0) return exitcode::kInterrupted;
+        if (env.signals.terminations.load() > 0) return exitcode::kTerminated;
+        if (env.signals.hangups.load() > 0) return exitcode::kHungUp;
         paths = BootloaderPaths(guard.Enumerate());
     }
     if (paths.empty()) {

@@ -87,7 +87,24 @@ void DeviceRun::OnVerdict(const UpgradeVerdict& /*verdict*/) {
 bool DeviceRun::Slice(uint32_t ms) {
     changed = false;
     env.ui.RunUntil([this] { return changed; }, ms);
-    for (const int raised = env.interrupts.load(); interruptsSeen < raised; ++interruptsSeen) {
+    NoteLostOutput();
+    // Asked to end (SIGTERM, the console's close): the run stops at once, as a confirmed Cancel.
+    if (env.signals.terminations.load() > 0 && !stopRequested) {
+        stopRequested = true;
+        stopExit = exitcode::kTerminated;
+    }
+    // The terminal went away: before anything is written the run ends; a write goes on to its
+    // verdict, since a dropped connection must not cost a half-written device.
+    for (const int raised = env.signals.hangups.load(); hangupsSeen < raised; ++hangupsSeen) {
+        if (!session.Writing() && !stopRequested) {
+            stopRequested = true;
+            stopExit = exitcode::kHungUp;
+        } else if (session.Writing()) {
+            report.Note("signal", "the terminal went away (SIGHUP); the upgrade goes on");
+        }
+    }
+    for (const int raised = env.signals.interrupts.load(); interruptsSeen < raised;
+         ++interruptsSeen) {
         // Before anything is written, and for the confirming second, the run stops at once.
         if (!session.Writing() || confirmPending) {
             stopRequested = true;
@@ -116,16 +133,27 @@ void DeviceRun::WaitClosed() {
 
 int DeviceRun::Interrupted() {
     const bool wrote = session.Writing();
-    session.Cancel(VerdictCause::StoppedByUser);
+    session.Cancel(stopExit == exitcode::kInterrupted ? VerdictCause::StoppedByUser
+                                                      : VerdictCause::StoppedBySignal);
     WaitClosed();
-    std::string message = "interrupted";
+    std::string message = stopExit == exitcode::kInterrupted ? "interrupted"
+                          : stopExit == exitcode::kHungUp    ? "stopped: the terminal went away"
+                                                             : "stopped: asked to end";
     if (wrote) {
         const UpgradeVerdict& verdict = session.verdict();
         message += ": the R-482-6 is left " + std::string(DeviceModeName(verdict.device)) + ".\n" +
                    NextStepAdvice(verdict);
     }
     if (!report.Path().empty()) message += "\nThe report of this run: " + report.Path().string();
-    return End(exitcode::kInterrupted, message);
+    report.Note("exit", std::to_string(stopExit));
+    return End(stopExit, message);
+}
+
+// A closed pipe or terminal fails the writes; the run goes on, and its report says so once.
+void DeviceRun::NoteLostOutput() {
+    if (outputLost || !(env.console.out.fail() || env.console.err.fail())) return;
+    outputLost = true;
+    report.Note("output", "the output was closed (a reader that went away); the run goes on");
 }
 
 int DeviceRun::Run() {
@@ -192,7 +220,7 @@ int DeviceRun::Upgrade() {
     }
     if (!options.yes) {
         const bool yes = Confirmed();
-        if (env.interrupts.load() > interruptsSeen || !Slice(0)) return Interrupted();
+        if (env.signals.interrupts.load() > interruptsSeen || !Slice(0)) return Interrupted();
         if (!yes) {
             session.Cancel();
             WaitClosed();
@@ -206,7 +234,11 @@ int DeviceRun::Upgrade() {
     if (session.verdict().kind == VerdictKind::Upgraded) session.Finish();
     WaitClosed();
     PrintVerdict();
-    return session.verdict().kind == VerdictKind::Failed ? exitcode::kFailed : exitcode::kDone;
+    const int exit =
+        session.verdict().kind == VerdictKind::Failed ? exitcode::kFailed : exitcode::kDone;
+    NoteLostOutput();
+    report.Note("exit", std::to_string(exit));
+    return exit;
 }
 
 void DeviceRun::PrintVerdict() {

@@ -44,6 +44,7 @@ class DeviceRun final : public UpgradeObserver {
     void WaitClosed();
     int End(int exitCode, const std::string& message);
     void PrintVerdict();
+    void NoteLostOutput();
 
     const CliOptions& options;
     CliEnvironment& env;
@@ -66,6 +67,9 @@ class DeviceRun final : public UpgradeObserver {
     bool closed = false;
     uint32_t unanswered = 0;  // identification attempts given up
     int interruptsSeen = 0;
+    int hangupsSeen = 0;
+    int stopExit = exitcode::kInterrupted;  // the exit status of a stop
+    bool outputLost = false;
     bool stopRequested = false;   // the user's interrupt is to end the run
     bool confirmPending = false;  // a first Ctrl+C during a write waits for its second
     uint32_t confirmDeadline = 0;

@@ -10,10 +10,12 @@ namespace hexlift {
 
 namespace {
 
-std::atomic<int>* interrupts = nullptr;
+ProcessSignals* counted = nullptr;
 
-extern "C" void OnInterrupt(int signal) {
-    interrupts->fetch_add(signal == SIGINT ? 1 : 2);
+extern "C" void OnSignal(int signal) {
+    if (signal == SIGINT) counted->interrupts.fetch_add(1);
+    if (signal == SIGTERM) counted->terminations.fetch_add(1);
+    if (signal == SIGHUP) counted->hangups.fetch_add(1);
 }
 
 bool NoColour() {
@@ -24,14 +26,16 @@ bool NoColour() {
 
 }  // namespace
 
-void WatchInterrupts(std::atomic<int>& count) {
-    interrupts = &count;
+void WatchSignals(ProcessSignals& signals) {
+    counted = &signals;
     struct sigaction action {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a question waiting for its answer returns, and the run sees the interrupt.
+    // No SA_RESTART: a question waiting for its answer returns, and the run sees the signal.
     action.sa_flags = 0;
     for (int signal : {SIGINT, SIGHUP, SIGTERM}) sigaction(signal, &action, nullptr);
+    // A reader that went away (`| head`) fails the writes instead of ending a half-written device.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void PrepareConsole(Console& console) {

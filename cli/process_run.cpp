@@ -13,8 +13,8 @@ namespace hexlift {
 
 int RunInProcess(const CliOptions& options, std::shared_ptr<HidBackend> hid,
                  const std::string& hidBackendName, HostSession& host, bool writesAllowed) {
-    std::atomic<int> interrupts{0};
-    WatchInterrupts(interrupts);
+    ProcessSignals signals;
+    WatchSignals(signals);
     Console console{std::cout, std::cerr, false, false, false, []() -> std::optional<std::string> {
                         std::string line;
                         if (!std::getline(std::cin, line)) return std::nullopt;
@@ -33,7 +33,7 @@ int RunInProcess(const CliOptions& options, std::shared_ptr<HidBackend> hid,
                                console,
                                MakeDeviceLock(),
                                ReportStore::DefaultFolder(),
-                               interrupts,
+                               signals,
                                kStandinFirmware,
                                writesAllowed};
     const int exitCode = RunCommand(options, environment);

@@ -10,7 +10,7 @@ namespace hexlift {
 
 namespace {
 
-std::atomic<int>* interrupts = nullptr;
+ProcessSignals* counted = nullptr;
 std::atomic<bool> ended{false};
 // The system ends the process this long after the console's close reaches the handler; the run
 // has its worker's grace and the device's close within it.
@@ -18,20 +18,20 @@ constexpr DWORD kCloseGraceMs = 4500;
 
 BOOL WINAPI OnControl(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        interrupts->fetch_add(1);
+        counted->interrupts.fetch_add(1);
         return TRUE;
     }
     // The console closes, the user logs off, the system shuts down: the process ends when this
     // returns, so it waits for the run to stop the worker and close the device.
-    interrupts->fetch_add(2);
+    counted->terminations.fetch_add(1);
     for (DWORD waited = 0; !ended.load() && waited < kCloseGraceMs; waited += 50) Sleep(50);
     return TRUE;
 }
 
 }  // namespace
 
-void WatchInterrupts(std::atomic<int>& count) {
-    interrupts = &count;
+void WatchSignals(ProcessSignals& signals) {
+    counted = &signals;
     SetConsoleCtrlHandler(OnControl, TRUE);
 }
 

@@ -52,11 +52,13 @@ void TextOutput::Good(const std::string& text) {
 
 void TextOutput::ShowDevice(const std::string& path, const UpgradePlan& plan) {
     std::string text = "R-482-6 at " + path + "\n";
-    if (IdentifiedMode(context) == DeviceMode::Agent)
+    if (IdentifiedMode(context) == DeviceMode::Agent) {
         text += "  running       the bootloader agent: an unfinished bootloader upgrade\n";
-    else
+        text += "  agent         " + Utf8FromCp1252(context.deviceFirmwareVersion) + "\n";
+    } else {
         text += "  bootloader    " + context.bootVersionText + "\n";
-    text += "  firmware      " + Utf8FromCp1252(context.deviceFirmwareVersion) + "\n";
+        text += "  firmware      " + Utf8FromCp1252(context.deviceFirmwareVersion) + "\n";
+    }
     text += "  system        " + Utf8FromCp1252(context.deviceSystem) + "\n";
     text += "  manufacturer  " + Utf8FromCp1252(context.deviceManufacturer) + "\n";
     text += "Plan: " + std::string(PlanName(plan.kind)) + ", as " + Utf8FromCp1252(plan.reason);

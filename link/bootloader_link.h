@@ -1,7 +1,7 @@
 #pragma once
 // The protocol engine: the current command with its attempts and time-out, the frame buffers, the
 // three embedded images, the HID device and the worker that transmits, retransmits, receives and
-// dispatches. Pages call SendCommand and learn the outcome from posted events.
+// dispatches. The upgrade session calls SendCommand and learns the outcome from posted events.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -109,7 +109,7 @@ class BootloaderLink {
     const HexImage& AgentImage() const { return agentImage; }
 
     // Set by the upgrade session while no worker runs. Shared, like a window handle
-    // that outlives its page: a worker that is still stopping may post to it after the page is
+    // that outlives its owner: a worker that is still stopping may post to it after the session is
     // gone, and the sink then drops the event.
     std::shared_ptr<BootEventSink> eventSink;
     // Read only by SendCommand for the erase commands, which the worker never builds: set and
@@ -124,7 +124,7 @@ class BootloaderLink {
     HexImage agentImage;
 
   public:
-    // The device: opened and closed by the pages on the user-interface thread while no worker
+    // The device: opened and closed by the session on the user-interface thread while no worker
     // runs (see HidDevice).
     HidDevice hid;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_options.h"
@@ -129,21 +130,28 @@ TEST(CliQuestion, OnlyYesWrites) {
     EXPECT_EQ(rig.device.Mode(), SimMode::Application);
 }
 
-// Raises the interrupts once the output shows the bootloader being programmed; the second
-// follows after `gapMs`.
-void InterruptWhileProgrammingTheBootloader(CliRig& rig, uint32_t gapMs, int count) {
+// Acts once the JSON output shows the bootloader being programmed: in the middle of the write.
+void WhenProgrammingTheBootloader(CliRig& rig, std::function<void()> act) {
     auto watch = std::make_shared<std::function<void()>>();
-    *watch = [&rig, gapMs, count, watch] {
+    *watch = [&rig, act, watch] {
         const std::string text = rig.out.str();
         const size_t phase = text.find("\"event\":\"phase\",\"image\":\"bootloader\"");
         if (phase == std::string::npos || text.rfind("\"step\":\"programming\"") < phase) {
             rig.loop.After(20, *watch);
             return;
         }
-        ++rig.interrupts;
-        for (int i = 1; i < count; ++i) rig.loop.After(gapMs * i, [&rig] { ++rig.interrupts; });
+        act();
     };
     rig.loop.After(20, *watch);
+}
+
+// Raises the interrupts in the middle of the write; the second follows after `gapMs`.
+void InterruptWhileProgrammingTheBootloader(CliRig& rig, uint32_t gapMs, int count) {
+    WhenProgrammingTheBootloader(rig, [&rig, gapMs, count] {
+        ++rig.signals.interrupts;
+        for (int i = 1; i < count; ++i)
+            rig.loop.After(gapMs * i, [&rig] { ++rig.signals.interrupts; });
+    });
 }
 
 // A confirmed Ctrl+C mid-write stops as the wizard's Cancel does (exit 130, the report written);
@@ -184,7 +192,7 @@ TEST(CliInterrupt, BeforeWritingStopsAtOnce) {
     CliRig rig;
     OldBootloader(rig);
     rig.inIsTerminal = true;
-    rig.interrupts = 1;  // came while the question waited
+    rig.signals.interrupts = 1;  // came while the question waited
     rig.answers = {"y"};
     EXPECT_EQ(rig.Run({"upgrade"}), exitcode::kInterrupted);
     EXPECT_EQ(rig.device.Mode(), SimMode::Bootloader);
@@ -224,6 +232,53 @@ TEST(CliReport, ReportPrintsTheLastAndListsAll) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[0], HasSubstr("  upgraded"));
     EXPECT_THAT(lines[1], HasSubstr("  failed: no-answer, programming of the agent"));
+}
+
+// What comes from outside the program, before the first erase and in the middle of the write: a
+// dropped terminal or a closed reader never costs a half-written device; a request to end stops
+// the write as a confirmed Cancel does.
+TEST(CliSignals, OutsideEventsStopOnlyWhatTheyMay) {
+    struct Case {
+        const char* name;
+        bool duringWrite;
+        std::function<void(CliRig&)> act;
+        int exit;
+        SimMode mode;
+        const char* reportLine;  // none: no report, nothing was run
+    };
+    const Case cases[] = {
+        {"hangup while searching", false, [](CliRig& rig) { ++rig.signals.hangups; },
+         exitcode::kHungUp, SimMode::Bootloader, nullptr},
+        {"terminate while searching", false, [](CliRig& rig) { ++rig.signals.terminations; },
+         exitcode::kTerminated, SimMode::Bootloader, nullptr},
+        {"hangup mid-write", true, [](CliRig& rig) { ++rig.signals.hangups; }, exitcode::kDone,
+         SimMode::Application, "] signal    the terminal went away (SIGHUP); the upgrade goes on"},
+        {"terminate mid-write", true, [](CliRig& rig) { ++rig.signals.terminations; },
+         exitcode::kTerminated, SimMode::Agent,
+         "] verdict   cancelled: stopped-by-signal, programming of the bootloader"},
+        {"reader gone mid-write", true, [](CliRig& rig) { rig.out.setstate(std::ios::badbit); },
+         exitcode::kDone, SimMode::Application, "] output    the output was closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliRig rig;
+        OldBootloader(rig);
+        if (c.duringWrite)
+            WhenProgrammingTheBootloader(rig, [&rig, &c] { c.act(rig); });
+        else
+            rig.loop.After(0, [&rig, &c] { c.act(rig); });
+        EXPECT_EQ(rig.Run({"upgrade", "--yes", "--json", "--wait", "5"}), c.exit) << rig.err.str();
+        EXPECT_EQ(rig.device.Mode(), c.mode);
+        EXPECT_FALSE(rig.host.Holding());
+        if (!c.reportLine) {
+            EXPECT_TRUE(rig.Reports().empty());
+            continue;
+        }
+        ASSERT_EQ(rig.Reports().size(), 1u);
+        const std::string report = CliRig::Read(rig.Reports()[0]);
+        EXPECT_THAT(report, HasSubstr(c.reportLine));
+        EXPECT_THAT(report, HasSubstr("] exit      " + std::to_string(c.exit)));
+    }
 }
 
 }  // namespace

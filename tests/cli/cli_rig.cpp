@@ -42,9 +42,12 @@ int CliRig::Run(const std::vector<std::string>& arguments) {
                     }};
     CliEnvironment environment{hid,          "simulated", loop,         loop,
                                loop,         host,        console,      MakeDeviceLock(lockName),
-                               reportFolder, interrupts,  standinBuild, writesAllowed};
+                               reportFolder, signals,     standinBuild, writesAllowed};
     const int exitCode = RunCommand(options, environment);
-    interrupts = 0;  // the next run is another process
+    // The next run is another process.
+    signals.interrupts = 0;
+    signals.terminations = 0;
+    signals.hangups = 0;
     return exitCode;
 }
 

@@ -38,7 +38,7 @@ class CliRig {
     RecordingHostSession host{&loop};
     std::ostringstream out;
     std::ostringstream err;
-    std::atomic<int> interrupts{0};
+    ProcessSignals signals;
     std::filesystem::path stateFolder;
     std::optional<std::filesystem::path> reportFolder;
     bool inIsTerminal = false;
