@@ -6,7 +6,8 @@
 # hung, or it could not be built.
 #
 # Usage: tools/kernel-test.sh [build-dir]   (default: build, as `make` uses)
-# KERNEL_TEST_TIMEOUT (seconds, default 900) bounds the guest's run.
+# KERNEL_TEST_TIMEOUT (seconds, default 900) bounds the guest's run; KERNEL_TEST_ONLY=NAME runs
+# only the scenario of that name.
 #
 # The guest's root is built in two layers, each cached in BUILD/kernel-test/ under a hash of its
 # inputs: the base (debootstrap, the kernel, its initrd) and the image (the base with the .deb,
@@ -14,6 +15,8 @@
 # The archive's address is taken from this machine's apt configuration at run time and is
 # masked in everything this script prints or keeps.
 set -euo pipefail
+# debootstrap, the chroot and its mounts need root.
+[ "$(id -u)" -eq 0 ] || exec sudo --preserve-env=KERNEL_TEST_TIMEOUT,KERNEL_TEST_ONLY,BUILD "$0" "$@"
 cd "$(dirname "$0")/.."
 top=$PWD
 build=$(realpath -m "${1:-${BUILD:-build}}")
@@ -87,7 +90,7 @@ with_archive() { echo "deb $mirror bookworm main" >"$1/etc/apt/sources.list"; }
 without_archive() {
     local root=$1
     rm -rf "$root"/etc/apt/sources.list "$root"/var/lib/apt/lists/* "$root"/var/cache/apt/*.bin
-    rm -rf "$root"/var/cache/apt/archives/*.deb
+    rm -rf "$root"/var/cache/apt/archives/*.deb "$root/var/log/bootstrap.log"
     : >"$root/etc/apt/sources.list"
     if grep -rlsF "$mirror_host" "$root/etc" "$root/var" >"$cache/traces.txt"; then
         fail_setup "the archive's address is left in the root: $(head -n 3 "$cache/traces.txt")"
@@ -103,14 +106,10 @@ if [ ! -f "$base/.complete" ]; then
     echo "== building the guest's base root ($(elapsed)); a few minutes"
     rm -rf "$cache"/base-* "$cache"/image-*
     if ! debootstrap --variant=minbase --include="$base_packages" bookworm "$base.tmp" "$mirror" \
-        >"$cache/debootstrap.log" 2>&1; then
-        mask <"$cache/debootstrap.log" | tail -n 20
-        mask <"$cache/debootstrap.log" >"$cache/debootstrap.log.masked"
-        mv "$cache/debootstrap.log.masked" "$cache/debootstrap.log"
+        2>&1 | mask >"$cache/debootstrap.log"; then
+        tail -n 20 "$cache/debootstrap.log"
         fail_setup "debootstrap failed (log: $cache/debootstrap.log)"
     fi
-    mask <"$cache/debootstrap.log" >"$cache/debootstrap.log.masked"
-    mv "$cache/debootstrap.log.masked" "$cache/debootstrap.log"
     mkdir -p "$base.tmp/etc/initramfs-tools/conf.d"
     echo "MODULES=list" >"$base.tmp/etc/initramfs-tools/conf.d/hexlift-kernel-test.conf"
     printf '%s\n' virtio_pci virtio_blk ext4 >>"$base.tmp/etc/initramfs-tools/modules"
@@ -151,13 +150,17 @@ if [ ! -f "$image/root.img" ]; then
     with_archive "$root"
     in_root "$root" apt-get -qq update 2>&1 | mask
     if ! in_root "$root" apt-get install -y --no-install-recommends "/tmp/$(basename "$deb")" \
-        >"$cache/apt-install.log" 2>&1; then
+        2>&1 | mask >"$cache/apt-install.log"; then
         chroot_unmount
         mask <"$cache/apt-install.log" | tail -n 20
         fail_setup "apt-get install ./$(basename "$deb") failed in the guest's root"
     fi
     mask <"$cache/apt-install.log" | grep -E '^(The following NEW|[0-9]+ upgraded)' || true
     rm -f "$root/tmp/$(basename "$deb")"
+    # What the test programs need beyond the package (the wizard's test user types and clicks
+    # through Qt's test module); installed after it, so that its Depends were resolved alone.
+    in_root "$root" apt-get install -y -qq --no-install-recommends libqt6test6 2>&1 |
+        mask >>"$cache/apt-install.log" || fail_setup "libqt6test6 did not install in the guest"
     mkdir -p "$root/opt/hexlift-kernel-test"
     cp "$gadget" "$wizard" "$guest_files"/* "$root/opt/hexlift-kernel-test/"
     in_root "$root" /opt/hexlift-kernel-test/configure-guest.sh
@@ -182,7 +185,7 @@ set +e
 timeout -k 10 "$timeout_s" qemu-system-x86_64 \
     -machine q35 -accel tcg,thread=multi -cpu max -smp 2 -m 1536 \
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
-    -append "root=/dev/vda rw console=ttyS0 quiet loglevel=4 systemd.mask=serial-getty@ttyS0.service systemd.show_status=0" \
+    -append "root=/dev/vda rw console=ttyS0 quiet loglevel=4 systemd.mask=serial-getty@ttyS0.service systemd.show_status=0${KERNEL_TEST_ONLY:+ hexlift_kernel_test.only=$KERNEL_TEST_ONLY}" \
     -drive "file=$image/root.img,if=virtio,format=raw" -snapshot \
     -display none -serial "file:$serial" -monitor none -no-reboot \
     -nic none

@@ -14,6 +14,7 @@ failed=0
 problems=()
 gadget=/sys/kernel/config/usb_gadget/r482
 gadget_pid=
+only=
 declare -A state
 
 info() { echo "INFO $*"; }
@@ -130,6 +131,7 @@ removals() { grep -c ' removed ' "$work/$1.report" || true; }
 # and the outputs behind it.
 scenario() {
     local name=$1 fn=$2 begun
+    [ -z "$only" ] || [ "$only" = "$name" ] || return 0
     problems=()
     begun=$(date +%s.%N)
     "$fn" "$name"
@@ -162,12 +164,17 @@ upgraded_state() {
 }
 
 full_upgrade() {
-    local name=$1 before
+    local name=$1
     start_device "$name" old-bootloader
     check "no bootloader node" wait_node
     dmesg -C
-    before=0
+    # udev's view of each new node: the kernel's event and udev's, after the rule has run. Until
+    # udev's, the node is root's alone.
+    udevadm monitor --kernel --udev --subsystem-match=hidraw >"$work/$name.udev" 2>&1 &
+    local monitor=$!
     cli "$name" rack upgrade --yes --wait 20
+    kill "$monitor"
+    wait "$monitor" 2>/dev/null
     check "exit $rc, not 0" [ "$rc" = 0 ]
     check "no full plan" has "$work/$name.out" "Plan: full"
     stop_device
@@ -179,7 +186,12 @@ full_upgrade() {
     # One re-enumeration as the kernel told it: the first jump's disconnect and what followed.
     dmesg | grep -E 'usb [0-9-]+:|hid-generic|hidraw' | awk '/USB disconnect/ { n++ } n == 1' |
         head -n 8 | sed 's/^/KERNEL /'
-    grep -E 'reconnect|removed' "$work/$name.report" | head -n 6 | sed 's/^/INFO report: /'
+    # "KERNEL[68.75] add /devices/... (hidraw)", "UDEV  [68.98] add ...".
+    sed -nE 's/^(KERNEL|UDEV) *\[([0-9.]+)\] +add .*\(hidraw\)$/\1 \2/p' "$work/$name.udev" |
+        awk '$1 == "KERNEL" { k = $2 }
+             $1 == "UDEV" && k != "" { printf "INFO udev: a new node is root'"'"'s alone for %.0f ms\n", ($2 - k) * 1000 }'
+    grep -E '\] (> +JumpToApp|< +JumpToApp|open|removed|reconnect|phase) ' "$work/$name.report" |
+        sed 's/^/INFO report: /'
 }
 
 firmware_only() {
@@ -318,6 +330,8 @@ if ! setup_gadget >"$work/setup.log" 2>&1; then
     failed=1
 else
     info "$(uname -r); controller $udc; $(dpkg-query -W -f='${Package} ${Version}' hexlift)"
+    # hexlift_kernel_test.only=NAME on the kernel's command line (KERNEL_TEST_ONLY) runs one.
+    only=$(sed -nE 's/.*hexlift_kernel_test\.only=([^ ]+).*/\1/p' /proc/cmdline)
     scenario full-upgrade full_upgrade
     scenario firmware-only firmware_only
     scenario resume resume
