@@ -125,7 +125,6 @@ void RunReport::EndStep(const StepRun& run, bool confirmed, uint32_t time) {
 
 void RunReport::OnStep(ProgrammingStep entered, ProgrammingStep left) {
     const uint32_t now = Now();
-    jumped = false;  // the connection that a jump asked for is made
     if (IsWriteStep(left) && current.step == left)
         EndStep(current, entered != ProgrammingStep::Failed, now);
     if (entered == ProgrammingStep::Failed) {
@@ -146,6 +145,9 @@ void RunReport::OnReconnect(bool found) {
          std::string(found ? "device back " : "device not back yet ") +
              std::to_string(int32_t(now - jumpAt)) +
              (jumped ? " ms after the jump" : " ms after the phase began"));
+    // The connection that a jump asked for is made. Not at the next step: a device that is slow
+    // to open (its node is root's until udev is done) is reported back after that step began.
+    if (found) jumped = false;
 }
 
 // When the cable went (or the device jumped away) is what support asks first about a failure.

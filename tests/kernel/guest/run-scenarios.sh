@@ -125,7 +125,8 @@ has() { grep -qF -- "$2" "$1"; }
 lacks() { ! grep -qF -- "$2" "$1"; }
 disconnects() { dmesg | grep -c 'USB disconnect' || true; }
 report_of() { as "$1" hexlift-cli report >"$work/$2.report" 2>&1; }
-removals() { grep -c ' removed ' "$work/$1.report" || true; }
+removals() { grep -c '\] removed ' "$work/$1.report" || true; }
+returns() { grep -c '\] reconnect device back .* after the jump' "$work/$1.report" || true; }
 
 # scenario NAME FUNCTION: runs it, prints its line with its time and, on failure, what went wrong
 # and the outputs behind it.
@@ -181,7 +182,10 @@ full_upgrade() {
     upgraded_state
     report_of rack "$name"
     check "report without its verdict" has "$work/$name.report" "upgraded"
-    check "report: $(removals "$name") removals, not 2 or more" [ "$(removals "$name")" -ge 2 ]
+    # The host closes the device before the first jump takes it away and still holds it at the
+    # second: one removal is the system's to report, and both returns.
+    check "report: $(removals "$name") removals, not 1" [ "$(removals "$name")" -eq 1 ]
+    check "report: $(returns "$name") returns after a jump, not 2" [ "$(returns "$name")" -eq 2 ]
     check "kernel: $(disconnects) disconnects, not 3 or more" [ "$(disconnects)" -ge 3 ]
     # One re-enumeration as the kernel told it: the first jump's disconnect and what followed.
     dmesg | grep -E 'usb [0-9-]+:|hid-generic|hidraw' | awk '/USB disconnect/ { n++ } n == 1' |
