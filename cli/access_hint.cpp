@@ -10,16 +10,18 @@ std::string AccessHint(const AccessFacts& facts) {
     if (!facts.udevPlatform || !facts.ruleInstalled) return Utf8FromCp1252(kAccessDeniedText);
     const std::string user = facts.user.empty() ? "$USER" : facts.user;
     const std::string group = kDeviceGroup;
-    std::string hint = "Your R-482-6 was found in bootloader mode, but this user may not access it.\n\n";
+    std::string hint =
+        "Your R-482-6 was found in bootloader mode, but this user may not access it.\n\n";
     if (facts.groupInLogin)
         return hint + "This login is in the group " + group +
                ", which the installed device rule gives the R-482-6 to, but the device came "
                "before the rule took effect.\nUnplug the USB cable of your R-482-6 and plug it "
                "in again.";
-    hint += "The installed device rule gives the R-482-6 to the user logged in at this "
-            "computer's own screen and keyboard (a seat session), and to the members of the "
-            "group " +
-            group + ". A login over SSH, from cron or from a script has no seat session.\n\n";
+    hint +=
+        "The installed device rule gives the R-482-6 to the user logged in at this "
+        "computer's own screen and keyboard (a seat session), and to the members of the "
+        "group " +
+        group + ". A login over SSH, from cron or from a script has no seat session.\n\n";
     if (facts.groupListed)
         return hint + user + " is a member of " + group +
                ", but this login began before the membership: log out and in again (a new "

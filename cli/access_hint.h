@@ -12,7 +12,7 @@ namespace hexlift {
 inline constexpr const char* kDeviceGroup = "plugdev";
 
 struct AccessFacts {
-    bool udevPlatform = false;  // the access is udev's to give (Linux)
+    bool udevPlatform = false;   // the access is udev's to give (Linux)
     bool ruleInstalled = false;  // the device rule is where udev reads rules
     std::string user;            // the login name
     bool groupListed = false;    // the group database lists the user as a member

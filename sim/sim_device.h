@@ -135,7 +135,7 @@ class SimDevice {
     // has applied the rules, for about ms after it appeared (135 to 930 ms there).
     void SetSameNodeName(bool same);
     void SetAccessAfterMs(uint32_t ms);
-    void SetSilent(bool silent);        // commands are carried out, nothing is answered
+    void SetSilent(bool silent);  // commands are carried out, nothing is answered
 
     // Faults.
     void AddFault(const SimFault& fault);

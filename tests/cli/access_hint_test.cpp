@@ -38,19 +38,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AccessHints,
     ::testing::Values(
         // Installed from source without the rule copied: copying it is what helps.
-        HintCase{"NoRule", {true, false, "ada", false, false},
+        HintCase{"NoRule",
+                 {true, false, "ada", false, false},
                  {"sudo cp 70-r482-6-bootloader.rules /etc/udev/rules.d/", "--reload-rules"},
                  {"adduser"}},
         // Over SSH or from cron, not in the group: join it, and log in anew.
-        HintCase{"RuleNoGroup", {true, true, "ada", false, false},
+        HintCase{"RuleNoGroup",
+                 {true, true, "ada", false, false},
                  {"seat session", "sudo adduser ada plugdev", "log in anew"},
                  {"/etc/udev/rules.d", "--reload-rules"}},
         // Joined, but this login is older than the membership.
-        HintCase{"JoinedAfterLogin", {true, true, "ada", true, false},
+        HintCase{"JoinedAfterLogin",
+                 {true, true, "ada", true, false},
                  {"ada is a member of plugdev", "log out and in again"},
                  {"adduser", "/etc/udev/rules.d"}},
         // In the group, yet refused: the node predates the rule.
-        HintCase{"InGroupNodeOlderThanRule", {true, true, "ada", true, true},
+        HintCase{"InGroupNodeOlderThanRule",
+                 {true, true, "ada", true, true},
                  {"Unplug the USB cable"},
                  {"adduser", "log out", "/etc/udev/rules.d"}},
         // Windows: neither rules nor groups.

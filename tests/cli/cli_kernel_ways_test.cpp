@@ -66,13 +66,12 @@ TEST_P(CliKernelWays, FullUpgradeComesThroughBothJumps) {
     EXPECT_EQ(ReturnsAfterJumps(CliRig::Read(rig.Reports()[0])), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AsTheGuestShowed, CliKernelWays,
-    ::testing::Values(KernelWay{"SameNodeName", true, 0, false},
-                      KernelWay{"SameNodeNameChosen", true, 0, true},
-                      KernelWay{"RootOnlyUntilUdev", false, 1000, false},
-                      KernelWay{"Both", true, 1000, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AsTheGuestShowed, CliKernelWays,
+                         ::testing::Values(KernelWay{"SameNodeName", true, 0, false},
+                                           KernelWay{"SameNodeNameChosen", true, 0, true},
+                                           KernelWay{"RootOnlyUntilUdev", false, 1000, false},
+                                           KernelWay{"Both", true, 1000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hexlift::cli_test

@@ -62,7 +62,8 @@ std::optional<Options> Parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--fault" && i + 1 < argc && std::string(argv[i + 1]) == "drop-program-replies") {
+        if (name == "--fault" && i + 1 < argc &&
+            std::string(argv[i + 1]) == "drop-program-replies") {
             options.dropProgramReplies = true;
             ++i;
             continue;
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
                      "[--fault drop-program-replies | --power-cut-at-batch N]\n");
         return 3;
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnSignal;
     for (int number : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) sigaction(number, &action, nullptr);
 
@@ -130,7 +131,8 @@ int main(int argc, char** argv) {
     PrepareDevice(device, *options->start);
     if (options->dropProgramReplies) device.AddFault({FaultKind::DropReply, CmdProgramFlash, 0});
     if (options->powerCutAtBatch > 0)
-        device.AddFault({FaultKind::CutPowerAfter, CmdProgramFlash, options->powerCutAtBatch, 0, 3});
+        device.AddFault(
+            {FaultKind::CutPowerAfter, CmdProgramFlash, options->powerCutAtBatch, 0, 3});
 
     UdcBinding udc(options->udcFile, options->controller);
     std::unique_ptr<HidgBridge> bridge;
@@ -154,8 +156,8 @@ int main(int argc, char** argv) {
                 exitCode = 1;
                 break;
             }
-            Say(clock, "unplugged (device " + std::string(presence ? "re-enumerating" : "gone") +
-                           ")");
+            Say(clock,
+                "unplugged (device " + std::string(presence ? "re-enumerating" : "gone") + ")");
         }
         if (!bridge && presence) {
             if (!udc.Bind()) {
@@ -165,7 +167,8 @@ int main(int argc, char** argv) {
             }
             bridge = std::make_unique<HidgBridge>(device, options->node, presence->instance);
             if (!bridge->Opened()) {
-                Say(clock, "bound, but " + options->node + " did not open: " + std::strerror(errno));
+                Say(clock,
+                    "bound, but " + options->node + " did not open: " + std::strerror(errno));
                 exitCode = 1;
                 break;
             }
@@ -176,7 +179,8 @@ int main(int argc, char** argv) {
     if (bridge) shortReports += bridge->ShortReports();
     bridge.reset();
     if (udc.Bound()) udc.Unbind();
-    if (shortReports > 0) Say(clock, std::to_string(shortReports) + " output reports arrived short");
+    if (shortReports > 0)
+        Say(clock, std::to_string(shortReports) + " output reports arrived short");
     if (!WriteState(device, options->stateFile)) {
         Say(clock, "could not write " + options->stateFile);
         return 1;

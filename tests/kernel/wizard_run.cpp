@@ -58,16 +58,15 @@ int main() {
         std::printf("connect page says: %s\n", user.Text(ids::connect::kInfoLabel).c_str());
         return 1;
     }
-    const bool ended =
-        Reached("programming page, run ended",
-                user.WaitUntil(
-                    [&] {
-                        return (session.state() == ProgrammingStep::Done ||
-                                session.state() == ProgrammingStep::Failed) &&
-                               user.Buttons().nextEnabled;
-                    },
-                    kUpgradeMs)) &&
-        Reached("programming page, Next", user.PressNext());
+    const bool ended = Reached("programming page, run ended",
+                               user.WaitUntil(
+                                   [&] {
+                                       return (session.state() == ProgrammingStep::Done ||
+                                               session.state() == ProgrammingStep::Failed) &&
+                                              user.Buttons().nextEnabled;
+                                   },
+                                   kUpgradeMs)) &&
+                       Reached("programming page, Next", user.PressNext());
     if (!ended) return 1;
     user.Wait(500);
     const std::string verdict = user.Text(ids::finish::kVerdictLabel);
