@@ -125,6 +125,11 @@ has() { grep -qF -- "$2" "$1"; }
 lacks() { ! grep -qF -- "$2" "$1"; }
 disconnects() { dmesg | grep -c 'USB disconnect' || true; }
 report_of() { as "$1" hexlift-cli report >"$work/$2.report" 2>&1; }
+# verdict_is NAME VERDICT: the user's last report (rack's) ends the run with that verdict.
+verdict_is() {
+    report_of rack "$1"
+    check "report: no verdict \"$2\"" grep -qE "\] verdict +$2\$" "$work/$1.report"
+}
 removals() { grep -c '\] removed ' "$work/$1.report" || true; }
 returns() { grep -c '\] reconnect device back .* after the jump' "$work/$1.report" || true; }
 
@@ -180,8 +185,7 @@ full_upgrade() {
     check "no full plan" has "$work/$name.out" "Plan: full"
     stop_device
     upgraded_state
-    report_of rack "$name"
-    check "report without its verdict" has "$work/$name.report" "upgraded"
+    verdict_is "$name" upgraded
     # The host closes the device before the first jump takes it away and still holds it at the
     # second: one removal is the system's to report, and both returns.
     check "report: $(removals "$name") removals, not 1" [ "$(removals "$name")" -eq 1 ]
@@ -207,6 +211,7 @@ firmware_only() {
     check "no firmware-only plan" has "$work/$name.out" "Plan: firmware only"
     stop_device
     upgraded_state
+    verdict_is "$name" upgraded
 }
 
 resume() {
@@ -218,6 +223,7 @@ resume() {
     check "no resumed plan" has "$work/$name.out" "Plan: resume"
     stop_device
     upgraded_state
+    verdict_is "$name" upgraded
 }
 
 nothing_to_do() {
@@ -228,6 +234,7 @@ nothing_to_do() {
     check "exit $rc, not 0" [ "$rc" = 0 ]
     check "no nothing plan" has "$work/$name.out" "Plan: nothing"
     stop_device
+    verdict_is "$name" "nothing to do"
     check "firmware image ${state[firmware_image]:-?}" [ "${state[firmware_image]:-}" = held ]
     check "${state[conduct_issues]:-?} protocol breaches" [ "${state[conduct_issues]:-}" = 0 ]
 }
@@ -242,8 +249,7 @@ failed_write() {
     stop_device
     check "mode ${state[mode]:-?}, not bootloader" [ "${state[mode]:-}" = bootloader ]
     check "firmware image ${state[firmware_image]:-?}" [ "${state[firmware_image]:-}" = "not held" ]
-    report_of rack "$name"
-    check "report without its verdict" has "$work/$name.report" "failed"
+    verdict_is "$name" "failed: programming of the firmware"
 }
 
 power_loss_then_rerun() {
@@ -264,6 +270,7 @@ power_loss_then_rerun() {
     check "second run: exit $rc, not 0" [ "$rc" = 0 ]
     stop_device
     upgraded_state
+    verdict_is "$name-again" upgraded
 }
 
 status_and_list() {
