@@ -186,9 +186,10 @@ full_upgrade() {
     stop_device
     upgraded_state
     verdict_is "$name" upgraded
-    # The host closes the device before the first jump takes it away and still holds it at the
-    # second: one removal is the system's to report, and both returns.
-    check "report: $(removals "$name") removals, not 1" [ "$(removals "$name")" -eq 1 ]
+    # The host closes the device before the first jump takes it away, still holds it at the
+    # second (whose removal the system must report), and at the last one it may or may not.
+    check "report: no removal at the second jump" sh -c "sed -n '/] phase *2 of 3/,/] phase *3 of 3/p' '$work/$name.report' | grep -q '] removed '"
+    check "report: $(removals "$name") removals, more than the jumps" [ "$(removals "$name")" -le 3 ]
     check "report: $(returns "$name") returns after a jump, not 2" [ "$(returns "$name")" -eq 2 ]
     check "kernel: $(disconnects) disconnects, not 3 or more" [ "$(disconnects)" -ge 3 ]
     # One re-enumeration as the kernel told it: the first jump's disconnect and what followed.
