@@ -4,7 +4,8 @@ JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 WIN_BUILD ?= build-windows
 
-.PHONY: all setup configure build run test bench fuzz screenshots demo campaign package format format-check clean \
+.PHONY: all setup configure build run test bench fuzz screenshots demo campaign package kernel-test \
+        format format-check clean \
         setup-windows windows windows-test windows-gui-test windows-package windows-screenshots
 
 all: build
@@ -50,6 +51,12 @@ demo: build
 
 package: build
 	cmake --build $(BUILD) --target package -j $(JOBS)
+
+# The package in a Debian 12 guest under QEMU, whose own kernel sees a simulated R-482-6 as a USB
+# device: the scenarios through usbhid, hidraw, udev and the package's rule (tools/kernel-test.sh;
+# needs root for debootstrap and the chroot). The guest's root is cached in $(BUILD)/kernel-test.
+kernel-test: build
+	tools/kernel-test.sh $(BUILD)
 
 # Windows: cross-built with mingw-w64 into $(WIN_BUILD), tests run under wine64.
 setup-windows:

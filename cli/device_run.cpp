@@ -1,5 +1,6 @@
 #include "cli/device_run.h"
 
+#include "cli/access_hint.h"
 #include "device/host_timing.h"
 #include "report/event_names.h"
 #include "upgrade/owner_texts.h"
@@ -191,7 +192,7 @@ int DeviceRun::Search() {
         }
         if (looked && !deviceOpen && !waiting) {
             if (lastLook.accessDenied)
-                return End(exitcode::kNoDevice, Utf8FromCp1252(kAccessDeniedText));
+                return End(exitcode::kNoDevice, AccessHint(GatherAccessFacts()));
             return End(exitcode::kNoDevice,
                        "no R-482-6 in bootloader mode found" +
                            std::string(options.device ? " at " + *options.device : "") + ".\n" +

@@ -57,7 +57,7 @@ SimDevice::SimDevice(Clock& clock, std::string name)
         ApplyInfoTokens(infoText, version, system, manufacturer);
         return system == "R482";
     };
-    SyncPresence();
+    SyncPresence(NowUs());
 }
 
 // ---- settings, faults and physical acts
@@ -100,6 +100,16 @@ void SimDevice::SetAccessDenied(bool denied) {
     accessDenied = denied;
 }
 
+void SimDevice::SetSameNodeName(bool same) {
+    std::lock_guard lock(mutex);
+    sameNodeName = same;
+}
+
+void SimDevice::SetAccessAfterMs(uint32_t ms) {
+    std::lock_guard lock(mutex);
+    accessAfterMs = ms;
+}
+
 void SimDevice::SetSilent(bool value) {
     std::lock_guard lock(mutex);
     silent = value;
@@ -127,7 +137,7 @@ void SimDevice::Unplug() {
         std::lock_guard lock(mutex);
         Advance(NowUs());
         attached = false;
-        SyncPresence();
+        SyncPresence(NowUs());
     }
     wake->Notify();
 }
@@ -137,7 +147,7 @@ void SimDevice::Plug() {
         std::lock_guard lock(mutex);
         Advance(NowUs());
         attached = true;
-        SyncPresence();
+        SyncPresence(NowUs());
     }
     wake->Notify();
 }
@@ -259,11 +269,13 @@ uint32_t SimDevice::WorkLeftMs() {
 
 std::optional<SimPresence> SimDevice::Presence() {
     std::lock_guard lock(mutex);
-    Advance(NowUs());
+    const uint64_t now = NowUs();
+    Advance(now);
     if (!PresentLocked()) return std::nullopt;
+    const bool beforeUdev = now < appearedUs + uint64_t{accessAfterMs} * kUsPerMs;
     // The USB identity is the simulated device's own, not the program's (device/device_facts.h).
-    return SimPresence{"/sim/" + name + "/hidraw" + std::to_string(instance), 0x04D8, 0x003C,
-                       instance, accessDenied};
+    return SimPresence{"/sim/" + name + "/hidraw" + std::to_string(sameNodeName ? 0 : instance),
+                       0x04D8, 0x003C, instance, accessDenied || beforeUdev};
 }
 
 bool SimDevice::HostWrite(uint64_t handle, const uint8_t (&report)[65]) {
@@ -329,23 +341,24 @@ bool SimDevice::PresentLocked() const {
     return attached && usbUp && (mode == SimMode::Bootloader || mode == SimMode::Agent);
 }
 
-void SimDevice::SyncPresence() {
+void SimDevice::SyncPresence(uint64_t atUs) {
     bool present = PresentLocked();
     if (present == wasPresent) return;
     // Every appearance is a new interface: a handle on the old one fails from now on.
     wasPresent = present;
     ++instance;
+    if (present) appearedUs = atUs;
     input.clear();
     decoder = FrameDecoder{};
 }
 
-void SimDevice::PowerOffLocked(uint64_t) {
+void SimDevice::PowerOffLocked(uint64_t atUs) {
     mode = SimMode::Off;
     usbUp = false;
     timeline.clear();
     busyUntilUs = 0;
     upperAddress = 0;
-    SyncPresence();
+    SyncPresence(atUs);
 }
 
 void SimDevice::BootLocked(uint64_t atUs, SimMode next, uint32_t extraDelayMs) {
@@ -353,11 +366,12 @@ void SimDevice::BootLocked(uint64_t atUs, SimMode next, uint32_t extraDelayMs) {
     verifying = false;
     usbUp = false;
     upperAddress = 0;
-    SyncPresence();
-    Schedule(atUs + (uint64_t{timing.reenumerateMs} + extraDelayMs) * kUsPerMs, [this](uint64_t) {
-        usbUp = true;
-        SyncPresence();
-    });
+    SyncPresence(atUs);
+    Schedule(atUs + (uint64_t{timing.reenumerateMs} + extraDelayMs) * kUsPerMs,
+             [this](uint64_t upUs) {
+                 usbUp = true;
+                 SyncPresence(upUs);
+             });
 }
 
 void SimDevice::Note(ConductIssue issue, uint64_t atUs, std::string detail) {

@@ -129,7 +129,13 @@ class SimDevice {
     // Overrides (true, false) or restores (nullopt) the tracked integrity of the bootloader area.
     void SetBootloaderIntact(std::optional<bool> intact);
     void SetAccessDenied(bool denied);  // the node exists, this user may not open it
-    void SetSilent(bool silent);        // commands are carried out, nothing is answered
+    // How a Linux kernel and udev present each new enumeration (seen through a real kernel in
+    // the kernel test): its node may carry the name of the one before it (hidraw0 again, when the
+    // host had closed the old node before the disconnect), and only root may open it until udev
+    // has applied the rules, for about ms after it appeared (135 to 930 ms there).
+    void SetSameNodeName(bool same);
+    void SetAccessAfterMs(uint32_t ms);
+    void SetSilent(bool silent);  // commands are carried out, nothing is answered
 
     // Faults.
     void AddFault(const SimFault& fault);
@@ -197,7 +203,7 @@ class SimDevice {
     void Advance(uint64_t nowUs);
     void Schedule(uint64_t atUs, Action action);
     bool PresentLocked() const;
-    void SyncPresence();
+    void SyncPresence(uint64_t atUs);
     void PowerOffLocked(uint64_t atUs);
     void BootLocked(uint64_t atUs, SimMode next, uint32_t extraDelayMs);
     void ReceiveReport(const uint8_t (&report)[65], uint64_t arrivalUs);
@@ -234,6 +240,9 @@ class SimDevice {
     bool wasPresent = false;
     uint64_t instance = 0;
     bool accessDenied = false;
+    bool sameNodeName = false;
+    uint32_t accessAfterMs = 0;
+    uint64_t appearedUs = 0;  // when the present enumeration appeared
     bool silent = false;
     uint8_t bootVersion[2] = {1, 2};
     uint8_t rewrittenBootVersion[2] = {1, 2};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing; quiet when all is there.
-# `setup-deps.sh windows` adds what the Windows cross-build and its tests under Wine need.
+# `setup-deps.sh windows` adds what the Windows cross-build and its tests under Wine need;
+# `setup-deps.sh kernel` what `make kernel-test` needs to build a Debian guest and boot it.
 set -euo pipefail
 # libcli11-dev and nlohmann-json3-dev: the programs' options and the command line's JSON lines
 # (headers only: the Windows build reads them too); dbus and python3-dbusmock: the host session's
@@ -11,6 +12,12 @@ packages=(build-essential cmake pkg-config qt6-base-dev libhidapi-dev libgtest-d
 if [ "${1:-}" = windows ]; then
     packages+=(g++-mingw-w64-x86-64-posix googletest wine64 fonts-wine python3 zip xdotool
               imagemagick)
+fi
+# qemu-system-x86 boots the guest (TCG: no hardware virtualisation needed), debootstrap builds its
+# root, e2fsprogs turns that into an image without a loop device, qemu-utils makes the copy-on-
+# write layer a run writes to, so that the cached image stays as it was built.
+if [ "${1:-}" = kernel ]; then
+    packages+=(qemu-system-x86 qemu-utils debootstrap e2fsprogs debian-archive-keyring)
 fi
 missing=()
 for p in "${packages[@]}"; do

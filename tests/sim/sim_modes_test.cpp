@@ -88,6 +88,32 @@ TEST(SimModes, AJumpWithNothingToStartKeepsTheBootloaderAndItsHandle) {
     EXPECT_TRUE(host.removals.empty());
 }
 
+// As the kernel test's guest showed a Linux kernel and udev present the device: the new
+// enumeration under the name the old node had, refusing the user until udev has applied the
+// rules.
+TEST(SimModes, AKernelsEnumerationKeepsTheNodesNameAndRefusesUntilUdevIsDone) {
+    SimHost host;
+    host.device.SetTiming(SimTiming{.reenumerateMs = 300});
+    host.device.SetSameNodeName(true);
+    host.device.SetAccessAfterMs(200);
+    EXPECT_FALSE(host.Open());
+    EXPECT_TRUE(host.hid.AccessDenied());
+    host.scheduler.RunFor(200);
+    ASSERT_TRUE(host.Open());
+    const std::string firstPath = host.hid.DevicePath();
+
+    host.device.PowerOff();
+    host.device.PowerOn(true);
+    host.scheduler.RunFor(300);
+    EXPECT_FALSE(host.Open());
+    EXPECT_TRUE(host.hid.AccessDenied());
+    host.scheduler.RunFor(199);
+    EXPECT_FALSE(host.Open());
+    host.scheduler.RunFor(1);
+    ASSERT_TRUE(host.Open());
+    EXPECT_EQ(host.hid.DevicePath(), firstPath);
+}
+
 enum class App { None, Agent, Firmware };
 
 TEST(SimModes, PowerOnStartsWhatFlashHolds) {
