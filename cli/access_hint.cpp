@@ -1,7 +1,7 @@
 #include "cli/access_hint.h"
 
 #include "cli/console.h"
-#include "pages/connect_texts.h"
+#include "upgrade/owner_texts.h"
 
 namespace hexlift {
 
