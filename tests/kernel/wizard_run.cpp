@@ -1,5 +1,5 @@
 // kernel_wizard_run: the desktop wizard as `hexlift` builds it (hidapi on hidraw behind the
-// stand-in guard, the real clock and worker, the Qt frame), driven by the project's test user
+// stand-in guard, the real clock and worker, the Qt shell), driven by the project's test user
 // through a whole upgrade of the R-482-6 the kernel presents. For the kernel test's guest, where
 // it runs as the user at the seat, offscreen; not part of the product. Prints each page it
 // passes and the verdict; exit status 0 when the upgrade succeeded.
@@ -8,14 +8,15 @@
 #include <string>
 
 #include "app/hexlift_sheet.h"
-#include "app/standin_guard.h"
-#include "frame/qt/qt_frame.h"
-#include "frame/qt/qt_user.h"
+#include "app/shell_notice.h"
 #include "pages/control_ids.h"
 #include "platform/hidapi/hidapi_backend.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/thread_runner.h"
 #include "platform/recording/recording_host_session.h"
+#include "shell/qt/qt_shell.h"
+#include "testkit/qt/qt_user.h"
+#include "upgrade/standin_guard.h"
 
 namespace {
 
@@ -36,14 +37,14 @@ bool Reached(const char* what, bool done) {
 int main() {
     RealClock clock;
     ThreadRunner runner;
-    QtFrame frame;
-    auto hid = std::make_shared<StandinGuard>(std::make_shared<HidapiBackend>(), frame,
+    QtShell shell;
+    auto hid = std::make_shared<StandinGuard>(std::make_shared<HidapiBackend>(), NoticeOn(shell),
                                               StandinWritesAllowed());
     // Staying awake is the desktop's business; the guest has none to ask.
     RecordingHostSession host;
-    CHexliftSheet sheet{Platform{hid, clock, runner, frame, host}};
-    frame.Start();
-    QtUser user(frame);
+    CHexliftSheet sheet{Platform{hid, clock, runner, shell, host}};
+    shell.Start();
+    QtUser user(shell);
     const UpgradeSession& session = sheet.session;
 
     const bool connected =
