@@ -28,7 +28,9 @@ mkdir -p "$WINEPREFIX"
 exec 9>"$WINEPREFIX/.lock"
 flock 9
 
-trap 'WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+# The server goes with the run, and is gone before the next run that waits for the lock starts
+# one of its own: a program that connects to a server on its way out is refused.
+trap '/usr/lib/wine/wineserver -k 2>/dev/null; /usr/lib/wine/wineserver -w' EXIT
 
 reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
 if [ ! -e "$WINEPREFIX/.prepared-2048" ]; then

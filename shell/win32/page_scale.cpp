@@ -4,6 +4,7 @@
 
 #include "shell/dialog_units.h"
 #include "shell/win32/dialog_template.h"
+#include "shell/win32/png_picture.h"
 
 namespace hexlift {
 
@@ -90,12 +91,11 @@ void ScalePictures(HWND dialog, const DialogTemplate& page, std::vector<HBITMAP>
             continue;
         }
         WORD id = PictureResourceId(control.text);
-        auto load = [instance](WORD resource) {
-            return static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(resource),
-                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-        };
-        HBITMAP source = scale.Unscaled() ? nullptr : load(WORD(id + kDoubledPictureOffset));
-        if (!source) source = load(id);
+        HBITMAP source =
+            scale.Unscaled() ? nullptr : LoadPngPicture(instance, WORD(id + kDoubledPictureOffset));
+        if (!source)
+            source = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP,
+                                                     0, 0, LR_CREATEDIBSECTION));
         if (!source) continue;
         HBITMAP scaled =
             Stretched(source, scale.WindowX(kPictureWidth), scale.WindowY(kPictureHeight));
