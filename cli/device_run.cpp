@@ -142,7 +142,7 @@ int DeviceRun::Interrupted() {
                                                              : "stopped: asked to end";
     if (wrote) {
         const UpgradeVerdict& verdict = session.verdict();
-        message += ": the R-482-6 is left " + std::string(DeviceModeName(verdict.device)) + ".\n" +
+        message += ": the R-482-6 is " + std::string(DeviceModeName(verdict.device)) + ".\n" +
                    NextStepAdvice(verdict);
     }
     if (!report.Path().empty()) message += "\nThe report of this run: " + report.Path().string();
@@ -257,7 +257,7 @@ void DeviceRun::PrintVerdict() {
     }
     text.Warn(status);
     text.Warn(hint);
-    text.Warn("Cause: " + VerdictCauseText(verdict.cause) + ". The R-482-6 is left " +
+    text.Warn("Cause: " + VerdictCauseText(verdict.cause) + ". The R-482-6 is " +
               DeviceModeName(verdict.device) + ".");
     text.Warn(NextStepAdvice(verdict));
     if (!report.Path().empty()) text.Warn("The report of this run: " + report.Path().string());

@@ -164,7 +164,7 @@ TEST(CliInterrupt, StoppedMidWriteThenRerunResumes) {
     EXPECT_THAT(rig.err.str(), HasSubstr("Press Ctrl+C again within 5 seconds"));
     // The agent writes the bootloader: that is where the device is left, and what resumes.
     EXPECT_THAT(rig.err.str(),
-                HasSubstr("left running the bootloader agent: an unfinished bootloader upgrade"));
+                HasSubstr("is running the bootloader agent: an unfinished bootloader upgrade"));
     EXPECT_THAT(rig.err.str(), HasSubstr("run the upgrade again: it resumes"));
     ASSERT_EQ(rig.Reports().size(), 1u);
     EXPECT_THAT(CliRig::Read(rig.Reports()[0]),
