@@ -10,6 +10,22 @@
 
 namespace hexlift {
 
+const char* SimModeName(SimMode mode) {
+    switch (mode) {
+        case SimMode::Off:
+            return "off";
+        case SimMode::Bootloader:
+            return "bootloader";
+        case SimMode::Agent:
+            return "agent";
+        case SimMode::Application:
+            return "application";
+        case SimMode::Dead:
+            break;
+    }
+    return "dead";
+}
+
 namespace {
 
 constexpr uint64_t kUsPerMs = 1000;

@@ -32,6 +32,8 @@ namespace hexlift {
 // Off: no power. Dead: powered, but nothing in flash can run. Bootloader and Agent enumerate as
 // the bootloader (04D8:003C); Application and the other two do not.
 enum class SimMode { Off, Bootloader, Agent, Application, Dead };
+// "off", "bootloader", "agent", "application", "dead".
+const char* SimModeName(SimMode mode);
 
 // All zero by default, for unit tests. Full speed USB is usbReportMs 1.
 struct SimTiming {

@@ -63,7 +63,7 @@ PointOutcome RunPowerPoint(Plan plan, const PowerPoint& point, Tally& tally, boo
 
     // As the connect page tells the user: power on with SHIFT held, then start again.
     const SimMode cameUpAs = PowerOnWithShift(rig);
-    if (verbose) std::printf("  powered on with SHIFT: %s\n", ModeName(cameUpAs));
+    if (verbose) std::printf("  powered on with SHIFT: %s\n", SimModeName(cameUpAs));
     if (cameUpAs != SimMode::Bootloader && cameUpAs != SimMode::Agent) {
         // Neither an intact bootloader nor the agent: nothing the host can do.
         ++tally.planDead[planIndex];

@@ -116,22 +116,6 @@ SimMode Heal(scenario::Rig& rig, std::vector<uint64_t>& scheduled) {
     return rig.device.Mode();
 }
 
-const char* ModeName(SimMode mode) {
-    switch (mode) {
-        case SimMode::Off:
-            return "off";
-        case SimMode::Bootloader:
-            return "bootloader";
-        case SimMode::Agent:
-            return "agent";
-        case SimMode::Application:
-            return "application";
-        case SimMode::Dead:
-            return "dead";
-    }
-    return "?";
-}
-
 std::string CommandLog(SimDevice& device, uint32_t since) {
     std::string log;
     int batches = 0;
@@ -144,7 +128,7 @@ std::string CommandLog(SimDevice& device, uint32_t since) {
         if (command.code == CmdProgramFlash && batches++ > 0) continue;
         if (command.code != CmdProgramFlash) flush();
         log += " " + std::to_string(command.code) + "@" + std::to_string(command.time) + "(" +
-               ModeName(command.mode) + ")";
+               SimModeName(command.mode) + ")";
     }
     flush();
     return log;

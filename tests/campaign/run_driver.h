@@ -65,7 +65,6 @@ RunResult DriveWizard(scenario::Rig& rig, const RunHooks& hooks);
 // What the instructions tell the user to do: power on with SHIFT held. Waits for the device to
 // enumerate and returns what runs.
 SimMode PowerOnWithShift(scenario::Rig& rig);
-const char* ModeName(SimMode mode);
 
 // Puts the device right again after a failed run, as far as the user can: the events in
 // `scheduled` (the run's unplugged and silent windows) are cancelled, the faults are gone, the

@@ -263,7 +263,7 @@ std::vector<std::string> RunSeed(uint64_t seed, Tally& tally, bool verbose) {
     if (first.Succeeded()) return failures;
 
     const SimMode healed = Heal(rig, scheduled);
-    if (verbose) std::printf("  healed: %s\n", ModeName(healed));
+    if (verbose) std::printf("  healed: %s\n", SimModeName(healed));
     rig.NewWizard();
     RunHooks rerunHooks;
     rerunHooks.connectBoundMs = scenario.ConnectBoundMs(true);
@@ -277,7 +277,7 @@ std::vector<std::string> RunSeed(uint64_t seed, Tally& tally, bool verbose) {
     if (!rerun.Succeeded() || !rerun.upgradedAfter) {
         ++tally.failed[kRerun];
         failures.push_back(std::string(InvariantName(kRerun)) + ": device came back as " +
-                           ModeName(healed) + "; " + Summary(rerun));
+                           SimModeName(healed) + "; " + Summary(rerun));
     }
     return failures;
 }

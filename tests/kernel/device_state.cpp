@@ -9,22 +9,6 @@ namespace hexlift::kernel_test {
 
 namespace {
 
-const char* ModeName(SimMode mode) {
-    switch (mode) {
-        case SimMode::Off:
-            return "off";
-        case SimMode::Bootloader:
-            return "bootloader";
-        case SimMode::Agent:
-            return "agent";
-        case SimMode::Application:
-            return "application";
-        case SimMode::Dead:
-            return "dead";
-    }
-    return "unknown";
-}
-
 const char* Held(SimDevice& device, uint32_t imageId) {
     const HexImage image(imageId);
     return device.FlashCrc(image.startAddress, image.length) == image.crc ? "held" : "not held";
@@ -41,7 +25,7 @@ std::string Printable(std::string text) {
 
 std::string DeviceState(SimDevice& device) {
     std::ostringstream out;
-    out << "mode=" << ModeName(device.Mode()) << "\n"
+    out << "mode=" << SimModeName(device.Mode()) << "\n"
         << "bootloader_version=" << int(device.BootloaderMajor()) << "."
         << int(device.BootloaderMinor()) << "\n"
         << "bootloader_image=" << Held(device, kBootloaderImageId) << "\n"
