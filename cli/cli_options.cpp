@@ -21,10 +21,14 @@ constexpr const char* kFooter =
     "  3    wrong command line, or upgrade without --yes when input is not a terminal\n"
     "  4    refused: a development build not allowed to write, or another copy of Hexlift is\n"
     "       talking to the R-482-6\n"
+    "  129  the terminal went away before anything was written (during the writing the\n"
+    "       upgrade goes on to its verdict, as it does when the output's reader goes away)\n"
     "  130  interrupted (Ctrl+C)\n"
+    "  143  asked to end (SIGTERM; on Windows the console closed): a write stops as the\n"
+    "       wizard's confirmed Cancel does\n"
     "\n"
-    "A report of every run that opens a device is kept, the newest 20 of them; `hexlift-cli "
-    "report` prints the last.";
+    "A report of every run that the upgrade started is kept, the newest 20 of them; "
+    "`hexlift-cli report` prints the last.";
 
 int Mistake(const CLI::App& app, const std::string& what, std::ostream& err) {
     err << "hexlift-cli: " << what << "\n"
