@@ -14,8 +14,9 @@ mkdir -p "$WINEPREFIX"
 # cannot connect to it". So the server is started here, one start at a time, before any program
 # needs it, and it stays up until ten minutes pass without a program, far longer than any pause
 # between tests. Its output is not the program's: a server holding a test's output open would
-# keep CTest waiting for it. One that already runs makes this start a no-op.
-flock "$WINEPREFIX/.server.lock" /usr/lib/wine/wineserver -p600 </dev/null >/dev/null 2>&1 || true
+# keep CTest waiting for it, and so would one holding the lock (-o: the lock is not passed on). One
+# that already runs makes this start a no-op.
+flock -o "$WINEPREFIX/.server.lock" /usr/lib/wine/wineserver -p600 </dev/null >/dev/null 2>&1 || true
 # Two programs that start at once in a new prefix race to create it and its server (CTest starts
 # several); the first one to get the lock creates it, the others wait for it.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
