@@ -210,7 +210,9 @@ void RunReport::OnCrcMismatch(const CrcMismatchEvent& mismatch) {
 // When the cable went (or the device jumped away) is what support asks first about a failure.
 void RunReport::OnDeviceRemoved(const RemovalEvent& removal) {
     std::string text = "the system reports the device gone";
-    if (removal.step != ProgrammingStep::Idle)
+    if (removal.afterJump)
+        text += ", as it starts the image it was told to";
+    else if (removal.step != ProgrammingStep::Idle)
         text += std::string(" while ") + StepName(removal.step) + " the " + SlotName(removal.phase);
     if (removal.inTransfer) {
         char address[48];

@@ -51,6 +51,7 @@ struct CrcMismatchEvent {
 struct RemovalEvent {
     ProgrammingStep step = ProgrammingStep::Idle;  // the run's step then; Idle outside a run
     ImageSlot phase = ImageSlot::None;
+    bool afterJump = false;    // it was told to start another image: leaving is what it does
     bool inTransfer = false;   // a program step had sent records
     uint32_t lastAddress = 0;  // the first flash address of the last batch sent, if inTransfer
 };

@@ -88,6 +88,7 @@ void UpgradeSession::OnRemovalNotice(const std::string& path) {
     RemovalEvent removal;
     // A device leaves when told to start another image; only a removal besides counts.
     const bool expected = jumpPending || startingApplication;
+    removal.afterJump = expected;
     if (runBegun && outcome.kind == VerdictKind::None) {
         removal.step = step;
         removal.phase = currentPhase;

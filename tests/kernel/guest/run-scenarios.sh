@@ -131,7 +131,7 @@ verdict_is() {
     check "report: no verdict \"$2\"" grep -qE "\] verdict +$2\$" "$work/$1.report"
 }
 removals() { grep -c '\] removed ' "$work/$1.report" || true; }
-returns() { grep -c '\] back +the device answered .* after the jump' "$work/$1.report" || true; }
+returns() { grep -cE '\] back +the device answered .* after the jump' "$work/$1.report" || true; }
 
 # scenario NAME FUNCTION: runs it, prints its line with its time and, on failure, what went wrong
 # and the outputs behind it.
