@@ -41,6 +41,8 @@ class HexImage {
     std::atomic<uint32_t> recordsRead{0};  // read by the progress display without a lock
     uint32_t startAddress = 0;
     uint32_t length = 0;
+    // The last address the image writes (its first for an image without data).
+    uint32_t LastAddress() const { return startAddress + (length ? length - 1 : 0); }
     uint16_t crc = 0;
     std::string infoText;
     std::string version;

@@ -15,9 +15,7 @@ std::string ImageLine(const char* slot, const HexImage& image, const std::string
     char text[160];
     std::snprintf(text, sizeof text, "%-10s version %-8s %5u records  0x%08X-0x%08X  CRC 0x%04X",
                   slot, version.empty() ? "-" : version.c_str(), unsigned(image.lineCount),
-                  unsigned(image.startAddress),
-                  unsigned(image.startAddress + (image.length ? image.length - 1 : 0)),
-                  unsigned(image.crc));
+                  unsigned(image.startAddress), unsigned(image.LastAddress()), unsigned(image.crc));
     return text;
 }
 

@@ -104,7 +104,6 @@ void UpgradeSession::IdentificationEnded() {
     mode = IdentifiedMode(context);
     if (jumpPending) {
         jumpPending = false;
-        identifications = 0;
         const uint32_t ms = link.TickCount() - jumpedAt;
         Tell([&](UpgradeObserver& o) { o.OnDeviceBack(ms); });
     }

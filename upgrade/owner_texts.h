@@ -1,6 +1,7 @@
 #pragma once
 // Texts for the sequencer's owner that the wizard and the command line both show. Code page 1252:
 // \x84 and \x93 are its typographic quotes „ and “.
+#include <iterator>
 #include <string>
 
 namespace hexlift {
@@ -14,7 +15,7 @@ inline std::string BootloaderModeSteps(const char* separator) {
         "Power-on your R-482-6 while keep the R-482-6's \x84SHIFT\x93 button pressed",
     };
     std::string text;
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
         if (i > 0) text += separator;
         text += "  " + std::to_string(i + 1) + ". " + kSteps[i];
     }

@@ -24,7 +24,7 @@ PlanPhase Phase(ImageSlot slot, uint16_t imageId, const HexImage& image, const s
     phase.imageId = imageId;
     phase.version = version.empty() ? "-" : version;
     phase.start = image.startAddress;
-    phase.end = image.startAddress + (image.length ? image.length - 1 : 0);
+    phase.end = image.LastAddress();
     phase.crc = image.crc;
     phase.records = image.lineCount;
     phase.eraseCommand = rangedErase ? CmdEraseRange : CmdEraseFlash;

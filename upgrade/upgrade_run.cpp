@@ -6,8 +6,6 @@
 //
 // A failure can come at any wait (a time-out of the link, the watchdog, a device that does not
 // come back): Fail ends the run from there, and the coroutine is left where it waited.
-#include <iterator>
-
 #include "device/device_facts.h"
 #include "device/host_timing.h"
 #include "upgrade/upgrade_session.h"
@@ -16,25 +14,19 @@ namespace hexlift {
 
 namespace {
 
-// The steps that send a command, in the order a phase runs them, with the hint a failure of each
-// offers. The erase's command comes from the plan.
-struct StepCommand {
-    ProgrammingStep step;
-    uint8_t command;
-    uint16_t timeoutMs;  // per attempt
-    const char* hint;
-};
-constexpr StepCommand kSteps[] = {
-    {ProgrammingStep::Erasing, CmdEraseFlash, kEraseTimeoutMs, kEraseHint},
-    {ProgrammingStep::Programming, CmdProgramFlash, kProgramTimeoutMs, kProgramHint},
-    {ProgrammingStep::Verifying, CmdReadCrc, kVerifyTimeoutMs, kVerifyHint},
-};
-
-// The row of a step; past the last one for the steps that send nothing (Idle, Done, Failed).
-size_t RowOf(ProgrammingStep step) {
-    size_t row = 0;
-    while (row < std::size(kSteps) && kSteps[row].step != step) ++row;
-    return row;
+// The hint a failure in the step offers; none for a step that sends nothing (Idle, Done), which a
+// run is in only between phases.
+const char* HintOf(ProgrammingStep step) {
+    switch (step) {
+        case ProgrammingStep::Erasing:
+            return kEraseHint;
+        case ProgrammingStep::Programming:
+            return kProgramHint;
+        case ProgrammingStep::Verifying:
+            return kVerifyHint;
+        default:
+            return "";
+    }
 }
 
 // The step a reply answers; Idle for a command that no step sends.
@@ -104,8 +96,6 @@ RunTask UpgradeSession::Run() {
         const PlanPhase& phase = decidedPlan.phases[index];
 
         // The phase's image, and a new connection to whatever runs now.
-        progressTimer.Stop();
-        watchdogTimer.Stop();
         ++phaseIndex;
         link.SetCurrentImage(ImageOf(phase.slot));
         Tell([&](UpgradeObserver& o) { o.OnPhase({phase.slot, phaseIndex, uint32_t(count)}); });
@@ -124,12 +114,12 @@ RunTask UpgradeSession::Run() {
             co_return;
         }
         SendErase(phase);
-        if (!co_await StepReplied()) co_return;
+        co_await StepReplied();
 
         // Program: the link sends the image's records batch after batch and answers once.
         EnterStep(ProgrammingStep::Programming);
         link.SendCommand(CmdProgramFlash, kStepAttempts, kProgramTimeoutMs);
-        if (!co_await StepReplied()) co_return;
+        co_await StepReplied();
 
         // Verify: the device's CRC of the image's range against the image's.
         EnterStep(ProgrammingStep::Verifying);
@@ -147,7 +137,7 @@ RunTask UpgradeSession::Run() {
 
         // Start the image just written. A new bootloader needs its time to start before it is
         // looked for; the agent is looked for at once.
-        Jump(phase.slot, phase.after);
+        Jump(phase);
         if (phase.slot == ImageSlot::Bootloader) co_await Paused(kBootloaderStartMs);
     }
     step = ProgrammingStep::Done;
@@ -235,13 +225,13 @@ void UpgradeSession::PhaseVerified() {
     Tell([&](UpgradeObserver& o) { o.OnProgress(full); });
 }
 
-void UpgradeSession::Jump(ImageSlot started, DeviceMode next) {
+void UpgradeSession::Jump(const PlanPhase& written) {
     link.SendCommand(CmdJumpToApp, kJumpAttempts, kJumpTimeoutMs);
     jumpPending = true;
     jumpedAt = link.TickCount();
     identifications = 0;
-    mode = next;
-    Tell([&](UpgradeObserver& o) { o.OnJump({started}); });
+    mode = written.after;
+    Tell([&](UpgradeObserver& o) { o.OnJump({written.slot}); });
 }
 
 // --- the end of a run that failed
@@ -266,11 +256,10 @@ void UpgradeSession::Fail(VerdictCause cause) {
         const uint32_t waited = link.TickCount() - jumpedAt;
         Tell([&](UpgradeObserver& o) { o.OnDeviceNotBack(waited); });
     }
-    if (cause == VerdictCause::NotBackAfterJump || cause == VerdictCause::DeviceRemoved)
-        mode = DeviceMode::Gone;
+    // A removal has said so already.
+    if (cause == VerdictCause::NotBackAfterJump) mode = DeviceMode::Gone;
     // The run is over: a device that comes back now has nothing to be identified for.
     StopAwaitingDevice();
-    const size_t row = RowOf(step);
     const ProgrammingStep left = step;
     step = ProgrammingStep::Failed;
     outcome.failedStep = left;
@@ -278,8 +267,7 @@ void UpgradeSession::Fail(VerdictCause cause) {
     Tell([&](UpgradeObserver& o) { o.OnStep(ProgrammingStep::Failed, left); });
     host.ShowFailure();
     EndHostRun();
-    SetVerdict(VerdictKind::Failed, cause, kNotSucceededText,
-               row < std::size(kSteps) ? kSteps[row].hint : "");
+    SetVerdict(VerdictKind::Failed, cause, kNotSucceededText, HintOf(left));
     CloseConnection();
 }
 

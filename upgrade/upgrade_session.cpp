@@ -213,16 +213,15 @@ void UpgradeSession::CloseConnection() {
         timer->Stop();
     paused = false;
     held.clear();
-    if (!link.BeginStopWorker()) {
+    auto closeDevice = [this] {
         link.hid.CloseDevice();
         Tell([](UpgradeObserver& o) { o.OnClosed(); });
-        return;
-    }
-    finishTimer.Start(kWorkerStopGraceMs, [this] {
+    };
+    if (!link.BeginStopWorker()) return closeDevice();
+    finishTimer.Start(kWorkerStopGraceMs, [this, closeDevice] {
         finishTimer.Stop();
         link.EndStopWorker();
-        link.hid.CloseDevice();
-        Tell([](UpgradeObserver& o) { o.OnClosed(); });
+        closeDevice();
     });
 }
 

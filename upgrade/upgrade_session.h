@@ -161,7 +161,8 @@ class UpgradeSession {
     void OnProgressTick();
     void TellProgress(int32_t done, int32_t total);
     void PhaseVerified();
-    void Jump(ImageSlot started, DeviceMode next);
+    // The device is told to start the image just written.
+    void Jump(const PlanPhase& written);
     // The run ends here with its cause, from wherever it was.
     void Fail(VerdictCause cause);
     VerdictCause FailureCause(bool watchdog) const;
