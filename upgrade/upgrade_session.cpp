@@ -186,6 +186,8 @@ void UpgradeSession::Finish() {
         // The connection ends once the jump is written, or at the latest after a worker's grace
         // (without a device the jump never goes out).
         startingApplication = true;
+        mode = DeviceMode::Application;
+        Tell([](UpgradeObserver& o) { o.OnJump({ImageSlot::Firmware}); });
         finishTimer.Start(kWorkerStopGraceMs, [this] { CloseConnection(); });
         return;
     }
