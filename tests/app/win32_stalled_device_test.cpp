@@ -125,11 +125,29 @@ void Rebuild(BootloaderLink& link) {
     link.SendCommand(CmdReadBootInfo, kIdentifyAttempts, kIdentifyTimeoutMs);
 }
 
-// Settles: a worker left behind by the last stop ends once its write has timed out.
-bool WaitForCounts(int threads, int handles) {
-    for (auto start = Steady::now(); MsSince(start) < 5000; Sleep(50))
-        if (ThreadCount() <= threads && HandleCount() <= handles) return true;
-    return false;
+struct Counts {
+    int threads;
+    int handles;
+};
+
+// mingw's thread library makes one event of its own, once, at a moment that depends on how its
+// threads' ends meet (measured under Wine: a detached thread that ends may leave it, and it stays
+// one however many threads come and go). The warm-up cannot force it, so one handle more than the
+// baseline is that event; a rebuild that leaked would leave dozens.
+constexpr int kThreadLibraryEvent = 1;
+
+// Settles: a worker left behind by the last stop ends once its write has timed out. The counts
+// as they last were, taken before any check can fail: a failing check starts GoogleTest's own
+// watcher thread, with handles of its own.
+Counts SettledCounts(Counts baseline) {
+    Counts now{};
+    for (auto start = Steady::now(); MsSince(start) < 5000; Sleep(50)) {
+        now = {ThreadCount(), HandleCount()};
+        if (now.threads <= baseline.threads &&
+            now.handles <= baseline.handles + kThreadLibraryEvent)
+            break;
+    }
+    return now;
 }
 
 TEST(StalledDevice, RebuildingTheConnectionCostsNoThreadAndNoHandle) {
@@ -168,13 +186,13 @@ TEST(StalledDevice, RebuildingTheConnectionCostsNoThreadAndNoHandle) {
         Sleep(100);  // the new worker's first write is under way and stalls
         mostThreads = std::max(mostThreads, ThreadCount());
     }
-    EXPECT_TRUE(WaitForCounts(threads, handles));
+    const Counts settled = SettledCounts({threads, handles});
     std::printf(
         "[ %d rebuilds ] threads %d -> %d (at most %d), handles %d -> %d, longest "
         "rebuild %ld ms\n",
-        kRebuilds, threads, ThreadCount(), mostThreads, handles, HandleCount(), longest);
-    EXPECT_EQ(ThreadCount(), threads);
-    EXPECT_EQ(HandleCount(), handles);
+        kRebuilds, threads, settled.threads, mostThreads, handles, settled.handles, longest);
+    EXPECT_EQ(settled.threads, threads);
+    EXPECT_LE(settled.handles, handles + kThreadLibraryEvent);
     // At most the worker of the stop before is still finishing its write.
     EXPECT_LE(mostThreads, threads + 1);
     // The stop's grace and what the rebuild does besides (opening the pipe, a thread).
