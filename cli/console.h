@@ -17,6 +17,8 @@ struct Console {
     bool colour = false;  // a terminal, and NO_COLOR not set
     // One line of input; none at its end or when reading was interrupted.
     std::function<std::optional<std::string>()> readLine;
+    // The terminal's width now (it follows a resize); 0 or unset when not known.
+    std::function<int()> columns;
 };
 
 // Code page 1252 bytes (the device's texts, the program's literals) as UTF-8.

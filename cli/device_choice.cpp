@@ -39,7 +39,11 @@ bool DeviceChoice::Passes(const std::string& path) const {
 
 std::vector<HidInterface> DeviceChoice::Enumerate() {
     std::vector<HidInterface> present = inner->Enumerate();
-    const std::vector<std::string> bootloaders = BootloaderPaths(present);
+    bootloaders = BootloaderPaths(present);
+    chosenPresent =
+        chosen && std::any_of(present.begin(), present.end(), [this](const HidInterface& each) {
+            return SamePath(each.path, *chosen);
+        });
     ambiguous.clear();
     if (!opened && !chosen && bootloaders.size() > 1) {
         ambiguous = bootloaders;

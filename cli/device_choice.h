@@ -24,6 +24,10 @@ class DeviceChoice final : public ForwardingBackend {
     // The bootloaders of the last enumeration when there was more than one to choose from and
     // none was chosen; empty otherwise.
     const std::vector<std::string>& Ambiguous() const { return ambiguous; }
+    // At the last enumeration: whether any interface had the chosen path, and the bootloaders
+    // there were.
+    bool ChosenPresent() const { return chosenPresent; }
+    const std::vector<std::string>& Bootloaders() const { return bootloaders; }
 
     std::vector<HidInterface> Enumerate() override;
     HidOpenResult Open(const std::string& path, std::unique_ptr<HidHandle>& handle) override;
@@ -35,6 +39,8 @@ class DeviceChoice final : public ForwardingBackend {
     bool opened = false;
     std::vector<std::string> others;  // the other bootloaders present at the first open
     std::vector<std::string> ambiguous;
+    bool chosenPresent = false;
+    std::vector<std::string> bootloaders;
 };
 
 }  // namespace hexlift

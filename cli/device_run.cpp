@@ -35,7 +35,7 @@ DeviceRun::DeviceRun(const CliOptions& chosen, CliEnvironment& environment)
       session(link, env.ui, env.host),
       report(store, link, env.clock, {"hexlift-cli", env.hidBackendName}),
       text(env.console, env.clock, session.context, options.quiet || options.json),
-      json(env.console.out, session.context) {
+      json(env.console.out, env.clock, session.context) {
     report.onUnwritable = [this](const std::string& why) {
         text.Warn("hexlift-cli: warning: this run keeps no report: " + why);
     };
@@ -88,6 +88,7 @@ void DeviceRun::OnVerdict(const UpgradeVerdict& /*verdict*/) {
 bool DeviceRun::Slice(uint32_t ms) {
     changed = false;
     env.ui.RunUntil([this] { return changed; }, ms);
+    text.Tick();
     NoteLostOutput();
     // Asked to end (SIGTERM, the console's close): the run stops at once, as a confirmed Cancel.
     if (env.signals.terminations.load() > 0 && !stopRequested) {
@@ -147,7 +148,14 @@ int DeviceRun::Interrupted() {
     }
     if (!report.Path().empty()) message += "\nThe report of this run: " + report.Path().string();
     report.Note("exit", std::to_string(stopExit));
-    return End(stopExit, message);
+    text.Warn("hexlift-cli: " + message);
+    if (options.json) {
+        if (wrote)
+            json.Verdict(session.verdict(), stopExit, report.Path().string());
+        else
+            json.Error(stopExit, message);
+    }
+    return stopExit;
 }
 
 // A closed pipe or terminal fails the writes; the run goes on, and its report says so once.
@@ -172,6 +180,19 @@ int DeviceRun::Run() {
     return Upgrade();
 }
 
+// Why the device --device names is not found: nothing is there, or something that is not an
+// R-482-6 in bootloader mode.
+std::string DeviceRun::NotTheChosenDevice() const {
+    std::string message = choice->ChosenPresent()
+                              ? *options.device + " is not an R-482-6 in bootloader mode"
+                              : "there is no device at " + *options.device;
+    const std::vector<std::string>& present = choice->Bootloaders();
+    if (present.empty()) return message + ".\n" + Utf8FromCp1252(WaitingText());
+    message += "; the R-482-6 in bootloader mode:";
+    for (const std::string& path : present) message += "\n  " + path;
+    return message;
+}
+
 // -1 once the device is identified and its plan decided; else the exit code.
 int DeviceRun::Search() {
     const uint32_t start = env.clock.TickCount();
@@ -191,13 +212,18 @@ int DeviceRun::Search() {
                        "several R-482-6 are in bootloader mode; choose one with --device:" + list);
         }
         if (looked && !deviceOpen && !waiting) {
+            text.ShowWait("");
             if (lastLook.accessDenied)
                 return End(exitcode::kNoDevice, AccessHint(GatherAccessFacts()));
+            if (options.device) return End(exitcode::kNoDevice, NotTheChosenDevice());
             return End(exitcode::kNoDevice,
-                       "no R-482-6 in bootloader mode found" +
-                           std::string(options.device ? " at " + *options.device : "") + ".\n" +
-                           Utf8FromCp1252(WaitingText()));
+                       "no R-482-6 in bootloader mode found.\n" + Utf8FromCp1252(WaitingText()));
         }
+        if (looked && !deviceOpen && waiting)
+            text.ShowWait("waiting for the R-482-6, " + std::to_string((now - start) / 1000) +
+                          " s of " + std::to_string(options.waitSeconds));
+        else if (deviceOpen)
+            text.ShowWait("asking the R-482-6 at " + devicePath + " who it is");
         if (unanswered >= kCliIdentifyAttempts && !waiting)
             return End(exitcode::kNoDevice, "the R-482-6 at " + devicePath +
                                                 " does not answer; power it off and on again");
@@ -209,6 +235,9 @@ bool DeviceRun::Confirmed() {
     std::ostream& ask = options.json ? env.console.err : env.console.out;
     ask << "Upgrade now? [y/N] " << std::flush;
     const std::optional<std::string> answer = env.console.readLine();
+    // No answer (the input's end, a Ctrl+C) left the question's line open: what follows is not
+    // to run into it.
+    if (!answer) ask << "\n" << std::flush;
     return answer && (*answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes");
 }
 
@@ -216,7 +245,7 @@ int DeviceRun::Upgrade() {
     if (session.plan().kind == PlanKind::Nothing) {
         session.Finish();
         WaitClosed();
-        PrintVerdict();
+        PrintVerdict(exitcode::kDone);
         return exitcode::kDone;
     }
     if (!options.yes) {
@@ -234,22 +263,19 @@ int DeviceRun::Upgrade() {
         if (!Slice(kCliSliceMs)) return Interrupted();
     if (session.verdict().kind == VerdictKind::Upgraded) session.Finish();
     WaitClosed();
-    PrintVerdict();
     const int exit =
         session.verdict().kind == VerdictKind::Failed ? exitcode::kFailed : exitcode::kDone;
+    PrintVerdict(exit);
     NoteLostOutput();
     report.Note("exit", std::to_string(exit));
     return exit;
 }
 
-void DeviceRun::PrintVerdict() {
+void DeviceRun::PrintVerdict(int exit) {
     const UpgradeVerdict& verdict = session.verdict();
     const std::string status = Utf8FromCp1252(OneLine(verdict.statusText));
     const std::string hint = Utf8FromCp1252(OneLine(verdict.infoText));
-    if (options.json) {
-        if (!report.Path().empty()) json.Report(report.Path().string());
-        return;
-    }
+    if (options.json) return json.Verdict(verdict, exit, report.Path().string());
     if (verdict.kind != VerdictKind::Failed) {
         text.Good(status);
         text.Say(hint);

@@ -43,7 +43,8 @@ class DeviceRun final : public UpgradeObserver {
     int Interrupted();
     void WaitClosed();
     int End(int exitCode, const std::string& message);
-    void PrintVerdict();
+    void PrintVerdict(int exit);
+    std::string NotTheChosenDevice() const;
     void NoteLostOutput();
 
     const CliOptions& options;

@@ -1,24 +1,44 @@
 #pragma once
-// The run for a program to read: one JSON object a line on standard output for every event
-// (device, plan, phase, step, progress, reconnection, verdict), each with an "event" member that
-// names it. Texts are UTF-8.
-#include <nlohmann/json_fwd.hpp>
+// The run for a program to read: one JSON object a line on standard output, each with the
+// version of this format ("schema"), the event it tells ("event") and the milliseconds since the
+// command began ("ms"). The events and their members are a contract, described in the manual
+// page's JSON OUTPUT section; a member is added only with a new description, and one is changed
+// or taken away only with a new schema number. Nothing is printed twice: a progress line comes
+// only when the run has moved. Texts are UTF-8.
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
+#include "platform/clock.h"
 #include "upgrade/upgrade_context.h"
 #include "upgrade/upgrade_observer.h"
 
 namespace hexlift {
 
+inline constexpr int kJsonSchema = 1;
+
+// The lines of one command, stamped.
+class JsonLines {
+  public:
+    JsonLines(std::ostream& out, Clock& clock) : out(out), clock(clock), start(clock.TickCount()) {}
+    // A line of this event, with its members after the stamp.
+    void Emit(const char* event, const nlohmann::ordered_json& members = {});
+
+  private:
+    std::ostream& out;
+    Clock& clock;
+    uint32_t start;
+};
+
 class JsonOutput final : public UpgradeObserver {
   public:
-    JsonOutput(std::ostream& out, const UpgradeContext& context) : out(out), context(context) {}
+    JsonOutput(std::ostream& out, Clock& clock, const UpgradeContext& context)
+        : lines(out, clock), context(context) {}
 
-    // An outcome that is not the session's verdict: no device, refused, interrupted.
+    // An outcome that is not a session's verdict: no device, refused, a look stopped.
     void Error(int exitCode, const std::string& message);
-    // The report of this run, once known.
-    void Report(const std::string& path);
+    // The session's verdict with the exit status the command ends with and its report.
+    void Verdict(const UpgradeVerdict& verdict, int exitCode, const std::string& reportPath);
     // A device path, as list and the run print them.
     void Device(const std::string& path);
     void Plan(const UpgradePlan& plan);
@@ -32,16 +52,21 @@ class JsonOutput final : public UpgradeObserver {
     void OnJump(const JumpEvent& jump) override;
     void OnCrcMismatch(const CrcMismatchEvent& mismatch) override;
     void OnDeviceRemoved(const RemovalEvent& removal) override;
-    void OnVerdict(const UpgradeVerdict& verdict) override;
 
   private:
-    void Emit(const nlohmann::json& object);
+    // The version the device holds in an image's place after the run: what it held when no phase
+    // wrote there, the new one once its phase is verified; null when a phase erased it and did
+    // not verify it (the agent stands in the bootloader's place).
+    nlohmann::ordered_json After(ImageSlot slot, const std::string& before,
+                                 const std::string& written) const;
 
-    std::ostream& out;
+    JsonLines lines;
     const UpgradeContext& context;
-    ImageSlot phase = ImageSlot::None;
-    std::string bootloaderBefore;
-    std::string firmwareBefore;
+    UpgradePlan plan;
+    PhaseEvent phase;
+    ProgrammingStep step = ProgrammingStep::Idle;
+    bool verified[4] = {};     // by ImageSlot: the phase that writes it is verified
+    std::string lastProgress;  // the members of the last progress line
 };
 
 }  // namespace hexlift

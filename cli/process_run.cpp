@@ -15,11 +15,17 @@ int RunInProcess(const CliOptions& options, std::shared_ptr<HidBackend> hid,
                  const std::string& hidBackendName, HostSession& host, bool writesAllowed) {
     ProcessSignals signals;
     WatchSignals(signals);
-    Console console{std::cout, std::cerr, false, false, false, []() -> std::optional<std::string> {
+    Console console{std::cout,
+                    std::cerr,
+                    false,
+                    false,
+                    false,
+                    []() -> std::optional<std::string> {
                         std::string line;
                         if (!std::getline(std::cin, line)) return std::nullopt;
                         return line;
-                    }};
+                    },
+                    {}};
     PrepareConsole(console);
     RealClock clock;
     ThreadRunner runner;

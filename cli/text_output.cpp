@@ -1,22 +1,23 @@
 #include "cli/text_output.h"
 
-#include <cstdio>
+#include <algorithm>
 
+#include "device/host_timing.h"
 #include "report/event_names.h"
 
 namespace hexlift {
 
 namespace {
 
-constexpr int kBarWidth = 24;
-// The time left is guessed only once the run has moved far enough for its pace to mean anything.
-constexpr double kEstimateFrom = 0.03;
+// Four redraws a second at the least: the slices of the command's loop come every
+// kCliSliceMs, and each may draw.
+constexpr uint32_t kRedrawMs = 200;
+constexpr int kColumnsWithoutTerminal = 80;
 
-std::string Minutes(uint32_t ms) {
-    char text[16];
-    const uint32_t seconds = ms / 1000;
-    std::snprintf(text, sizeof text, "%u:%02u", unsigned(seconds / 60), unsigned(seconds % 60));
-    return text;
+// The longest the run waits for a device told to start an image: the new bootloader's start,
+// the next phase's pause, then the erase step's watchdog while the erase waits for the answer.
+uint32_t StartBoundMs(ImageSlot started) {
+    return (started == ImageSlot::Bootloader ? kBootloaderStartMs : 0) + kNextPhaseMs + kWatchdogMs;
 }
 
 }  // namespace
@@ -36,6 +37,7 @@ void TextOutput::Say(const std::string& text) {
     if (quiet) return;
     ClearProgressLine();
     console.out << text << "\n" << std::flush;
+    if (Live()) Draw();
 }
 
 void TextOutput::Warn(const std::string& text) {
@@ -62,12 +64,59 @@ void TextOutput::ShowDevice(const std::string& path, const UpgradePlan& plan) {
     text += "  system        " + Utf8FromCp1252(context.deviceSystem) + "\n";
     text += "  manufacturer  " + Utf8FromCp1252(context.deviceManufacturer) + "\n";
     text += "Plan: " + std::string(PlanName(plan.kind)) + ", as " + Utf8FromCp1252(plan.reason);
+    beforeRun.clear();
     ClearProgressLine();
     console.out << text << "\n" << std::flush;
 }
 
+void TextOutput::ShowWait(const std::string& doing) {
+    beforeRun = doing;
+    if (!Live()) return;
+    if (doing.empty())
+        ClearProgressLine();
+    else
+        Draw();
+}
+
+void TextOutput::Tick() {
+    if (Live() && (running || !beforeRun.empty()) && clock.TickCount() - lastDraw >= kRedrawMs)
+        Draw();
+}
+
+std::string TextOutput::Doing() const {
+    if (wait.empty()) return StepName(step);
+    const uint32_t seconds = (clock.TickCount() - waitStart) / 1000;
+    return wait + " (" + std::to_string(seconds) + " s)";
+}
+
+void TextOutput::Draw() {
+    if (!running && beforeRun.empty()) return;
+    const int known = console.columns ? console.columns() : 0;
+    const int columns = known > 0 ? known : kColumnsWithoutTerminal;
+    std::string text;
+    if (running) {
+        const ProgressLine line = ComposeProgressLine(
+            {phase.number, phase.count, Doing(), fraction, final, clock.TickCount() - runStart},
+            columns);
+        text = line.before + (line.bar.empty() ? "" : Coloured("36", line.bar)) + line.after;
+    } else {
+        // Before a run there is nothing to measure yet: the wait alone, within the width.
+        text = beforeRun.substr(0, size_t(std::max(columns, 2) - 1));
+    }
+    console.out << "\r\x1b[K" << text << std::flush;
+    progressShown = true;
+    lastDraw = clock.TickCount();
+}
+
+void TextOutput::OnRunStarted() {
+    running = true;
+    runStart = clock.TickCount();
+    beforeRun.clear();
+    wait = "connecting to the R-482-6";
+    waitStart = runStart;
+}
+
 void TextOutput::OnPhase(const PhaseEvent& event) {
-    if (event.number == 1) runStart = clock.TickCount();
     phase = event;
     Say("Phase " + std::to_string(event.number) + " of " + std::to_string(event.count) + ": the " +
         SlotName(event.slot));
@@ -75,6 +124,8 @@ void TextOutput::OnPhase(const PhaseEvent& event) {
 
 void TextOutput::OnStep(ProgrammingStep entered, ProgrammingStep /*left*/) {
     step = entered;
+    // The erase after a jump waits for the device's answer first: the wait stays on the line.
+    if (!jumped) wait.clear();
     if (entered == ProgrammingStep::Erasing || entered == ProgrammingStep::Programming ||
         entered == ProgrammingStep::Verifying) {
         // The terminal's line names the step; a log gets a line of its own.
@@ -82,42 +133,51 @@ void TextOutput::OnStep(ProgrammingStep entered, ProgrammingStep /*left*/) {
     } else if (entered == ProgrammingStep::Done) {
         Say(std::string("  the ") + SlotName(phase.slot) + " is written and verified");
     }
+    if (Live()) Draw();
+}
+
+void TextOutput::OnJump(const JumpEvent& jump) {
+    if (jump.started == ImageSlot::Firmware) return;
+    jumped = true;
+    wait = "waiting for the R-482-6 to start again, up to " +
+           std::to_string(StartBoundMs(jump.started) / 1000) + " s";
+    waitStart = clock.TickCount();
+    if (!console.outIsTerminal) Say("  " + wait);
 }
 
 void TextOutput::OnAwaitingDevice() {
-    Say("  waiting for the R-482-6 to start again");
+    // After a jump the wait is already on the line; at a run's start the device was there a
+    // moment ago.
+    if (jumped) return;
+    wait = "waiting for the R-482-6 to answer again";
+    waitStart = clock.TickCount();
+    if (!console.outIsTerminal) Say("  " + wait);
 }
 
 void TextOutput::OnDeviceBack(uint32_t ms) {
+    jumped = false;
+    wait.clear();
     if (!console.outIsTerminal)
         Say("  the R-482-6 answered again after " + std::to_string(ms) + " ms");
+    else if (Live())
+        Draw();
 }
 
 void TextOutput::OnProgress(const ProgressEvent& progress) {
+    fraction = progress.runFraction;
     if (quiet) return;
-    if (console.outIsTerminal) return DrawProgressLine(progress.runFraction);
+    if (console.outIsTerminal) return Draw();
     const int tenths = int(progress.runFraction * 10);
     if (tenths <= tenthsShown) return;
     tenthsShown = tenths;
     Say("  " + std::to_string(tenths * 10) + "% of the upgrade, " +
-        Minutes(clock.TickCount() - runStart) + " elapsed");
+        MinutesText(clock.TickCount() - runStart) + " elapsed");
 }
 
-void TextOutput::DrawProgressLine(double fraction) {
-    const uint32_t elapsed = clock.TickCount() - runStart;
-    const int filled = int(fraction * kBarWidth);
-    std::string bar(size_t(filled), '#');
-    bar.append(size_t(kBarWidth - filled), '-');
-    char head[64];
-    std::snprintf(head, sizeof head, "Phase %u/%u %-11s [", unsigned(phase.number),
-                  unsigned(phase.count), StepName(step));
-    char tail[64];
-    std::snprintf(tail, sizeof tail, "] %3d%%  %s", int(fraction * 100), Minutes(elapsed).c_str());
-    std::string line = std::string(head) + Coloured("36", bar) + tail;
-    if (fraction >= kEstimateFrom && fraction < 1)
-        line += "  ~" + Minutes(uint32_t(elapsed * (1 - fraction) / fraction)) + " left";
-    console.out << "\r\x1b[K" << line << std::flush;
-    progressShown = true;
+void TextOutput::OnVerdict(const UpgradeVerdict& /*verdict*/) {
+    running = false;
+    final = true;
+    ClearProgressLine();
 }
 
 }  // namespace hexlift

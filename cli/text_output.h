@@ -1,12 +1,14 @@
 #pragma once
 // The run as a person follows it on the command line: the device and its plan, each phase and
-// step, and the progress. On a terminal the progress is one line drawn again in place (phase n of
-// m, the step, a bar, percent, time elapsed and left); otherwise it is a plain line at every tenth
-// of the run, so that a log does not fill with carriage returns.
+// step, and the progress. On a terminal the progress is one line drawn again in place, several
+// times a second whatever the device does, so that its clock ticks through every wait; it names
+// what the run waits for. Otherwise it is a plain line at every tenth of the run and a line for
+// each phase, step and wait, so that a log does not fill with carriage returns.
 #include <cstdint>
 #include <string>
 
 #include "cli/console.h"
+#include "cli/progress_line.h"
 #include "platform/clock.h"
 #include "upgrade/upgrade_context.h"
 #include "upgrade/upgrade_observer.h"
@@ -26,16 +28,26 @@ class TextOutput final : public UpgradeObserver {
     void Good(const std::string& text);
     // The device's facts and plan, also when quiet (status prints them on request).
     void ShowDevice(const std::string& path, const UpgradePlan& plan);
+    // What the command waits for before a run (the device to appear, its answer), on the
+    // terminal's line; empty: nothing shown.
+    void ShowWait(const std::string& doing);
+    // The loop's beat: the line is drawn again when its time has come.
+    void Tick();
 
+    void OnRunStarted() override;
     void OnPhase(const PhaseEvent& phase) override;
     void OnStep(ProgrammingStep entered, ProgrammingStep left) override;
     void OnProgress(const ProgressEvent& progress) override;
+    void OnJump(const JumpEvent& jump) override;
     void OnAwaitingDevice() override;
     void OnDeviceBack(uint32_t ms) override;
+    void OnVerdict(const UpgradeVerdict& verdict) override;
 
   private:
+    bool Live() const { return console.outIsTerminal && !quiet; }
+    std::string Doing() const;
     void ClearProgressLine();
-    void DrawProgressLine(double fraction);
+    void Draw();
     std::string Coloured(const char* code, const std::string& text) const;
 
     Console& console;
@@ -44,9 +56,17 @@ class TextOutput final : public UpgradeObserver {
     bool quiet;
     PhaseEvent phase;
     ProgrammingStep step = ProgrammingStep::Idle;
+    double fraction = 0;
+    bool running = false;  // from the run's start to its verdict
+    bool final = false;
     uint32_t runStart = 0;
+    std::string wait;            // what the run waits for now; empty while a step works
+    uint32_t waitStart = 0;      // when that wait began, for its own clock
+    bool jumped = false;         // the device was told to start an image and has not answered since
+    std::string beforeRun;       // what the command waits for before a run
     bool progressShown = false;  // a progress line stands on the terminal, not ended
-    int tenthsShown = 0;         // plain progress lines printed
+    uint32_t lastDraw = 0;
+    int tenthsShown = 0;  // plain progress lines printed
 };
 
 }  // namespace hexlift

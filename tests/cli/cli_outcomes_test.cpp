@@ -134,13 +134,14 @@ TEST(CliQuestion, OnlyYesWrites) {
 void WhenProgrammingTheBootloader(CliRig& rig, std::function<void()> act) {
     auto watch = std::make_shared<std::function<void()>>();
     *watch = [&rig, act, watch] {
-        const std::string text = rig.out.str();
-        const size_t phase = text.find("\"event\":\"phase\",\"image\":\"bootloader\"");
-        if (phase == std::string::npos || text.rfind("\"step\":\"programming\"") < phase) {
-            rig.loop.After(20, *watch);
-            return;
+        bool inPhase = false;
+        for (const std::string& line : rig.OutLines()) {
+            const nlohmann::json event = nlohmann::json::parse(line);
+            if (event.at("event") == "phase") inPhase = event.at("image") == "bootloader";
+            if (inPhase && event.at("event") == "step" && event.at("step") == "programming")
+                return act();
         }
-        act();
+        rig.loop.After(20, *watch);
     };
     rig.loop.After(20, *watch);
 }

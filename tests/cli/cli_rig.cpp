@@ -34,12 +34,18 @@ int CliRig::Run(const std::vector<std::string>& arguments) {
     CliOptions options;
     if (auto done = ParseCommandLine(int(argv.size()), argv.data(), options, out, err))
         return *done;
-    Console console{out, err, false, inIsTerminal, false, [this]() -> std::optional<std::string> {
+    Console console{out,
+                    err,
+                    outIsTerminal,
+                    inIsTerminal,
+                    false,
+                    [this]() -> std::optional<std::string> {
                         if (answers.empty()) return std::nullopt;
                         std::string answer = answers.front();
                         answers.erase(answers.begin());
                         return answer;
-                    }};
+                    },
+                    [this] { return columns; }};
     CliEnvironment environment{hid,          "simulated", loop,         loop,
                                loop,         host,        console,      MakeDeviceLock(lockName),
                                reportFolder, signals,     standinBuild, writesAllowed};

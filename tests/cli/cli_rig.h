@@ -42,6 +42,8 @@ class CliRig {
     std::filesystem::path stateFolder;
     std::optional<std::filesystem::path> reportFolder;
     bool inIsTerminal = false;
+    bool outIsTerminal = false;
+    int columns = 0;  // the terminal's width; 0: not known
     bool standinBuild = true;
     bool writesAllowed = true;
     std::vector<std::string> answers;  // the lines typed in answer to questions
