@@ -69,6 +69,7 @@ void DeviceRun::OnClosed() {
 void DeviceRun::OnDeviceOpened(const std::string& path) {
     devicePath = path;
     deviceOpen = true;
+    openedAt = env.clock.TickCount();
     if (options.json) json.Device(path);
     changed = true;
 }
@@ -223,7 +224,8 @@ int DeviceRun::Search() {
             text.ShowWait("waiting for the R-482-6, " + std::to_string((now - start) / 1000) +
                           " s of " + std::to_string(options.waitSeconds));
         else if (deviceOpen)
-            text.ShowWait("asking the R-482-6 at " + devicePath + " who it is");
+            text.ShowWait("identifying the R-482-6 (" + std::to_string((now - openedAt) / 1000) +
+                          " s)");
         if (unanswered >= kCliIdentifyAttempts && !waiting)
             return End(exitcode::kNoDevice, "the R-482-6 at " + devicePath +
                                                 " does not answer; power it off and on again");

@@ -65,6 +65,7 @@ class DeviceRun final : public UpgradeObserver {
     bool changed = false;  // an event the loop waits for has come
     std::string devicePath;
     bool deviceOpen = false;
+    uint32_t openedAt = 0;
     bool closed = false;
     uint32_t unanswered = 0;  // identification attempts given up
     int interruptsSeen = 0;

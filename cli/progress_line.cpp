@@ -61,7 +61,7 @@ ProgressLine ComposeProgressLine(const ProgressLineState& state, int columns) {
     };
 
     // Parts go, least needed first: the estimate, then the bar (shorter, then gone), then the
-    // word "Phase", and last the end of what the run does.
+    // word "Phase", then words of what the run does (its brief form), and last its end.
     ProgressLine line = make(phase, state.doing, kFullBar, left);
     if (line.Width() <= room) return line;
     line = make(phase, state.doing, kFullBar, "");
@@ -73,10 +73,13 @@ ProgressLine ComposeProgressLine(const ProgressLineState& state, int columns) {
     if (line.Width() <= room) return line;
     line = make(shortPhase, state.doing, 0, "");
     if (line.Width() <= room) return line;
+    const std::string& shortest = state.brief.empty() ? state.doing : state.brief;
+    line = make(shortPhase, shortest, 0, "");
+    if (line.Width() <= room) return line;
     const size_t fixed = make(shortPhase, "", 0, "").Width();
-    std::string doing = state.doing;
+    std::string doing = shortest;
     if (fixed + 4 <= room)
-        doing = state.doing.substr(0, room - fixed - 3) + "...";
+        doing = shortest.substr(0, room - fixed - 3) + "...";
     else
         doing.clear();
     line = make(shortPhase, doing, 0, "");

@@ -12,6 +12,7 @@ struct ProgressLineState {
     uint32_t phase = 0;  // 0: before the first phase
     uint32_t phases = 0;
     std::string doing;  // the step, or the wait with its figures
+    std::string brief;  // the same in fewer words, for a narrow terminal; empty: none
     double fraction = 0;
     bool final = false;  // the verdict is given: only now may the percent read 100
     uint32_t elapsedMs = 0;

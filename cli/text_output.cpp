@@ -83,10 +83,28 @@ void TextOutput::Tick() {
         Draw();
 }
 
-std::string TextOutput::Doing() const {
-    if (wait.empty()) return StepName(step);
-    const uint32_t seconds = (clock.TickCount() - waitStart) / 1000;
-    return wait + " (" + std::to_string(seconds) + " s)";
+void TextOutput::Wait(const char* doing, const char* brief, uint32_t boundMs) {
+    wait = {doing, brief, boundMs / 1000, clock.TickCount()};
+    if (!console.outIsTerminal)
+        Say(std::string("  ") + doing +
+            (wait.boundSeconds ? ", up to " + std::to_string(wait.boundSeconds) + " s" : ""));
+}
+
+ProgressLineState TextOutput::LineState() const {
+    ProgressLineState state{phase.number,
+                            phase.count,
+                            StepName(step),
+                            "",
+                            fraction,
+                            final,
+                            clock.TickCount() - runStart};
+    if (wait.doing.empty()) return state;
+    const std::string seconds = std::to_string((clock.TickCount() - wait.since) / 1000);
+    const std::string bound = std::to_string(wait.boundSeconds);
+    state.doing =
+        wait.doing + (wait.boundSeconds ? ", up to " + bound + " s" : "") + " (" + seconds + " s)";
+    state.brief = wait.brief + ", " + seconds + " s" + (wait.boundSeconds ? " of " + bound : "");
+    return state;
 }
 
 void TextOutput::Draw() {
@@ -95,9 +113,7 @@ void TextOutput::Draw() {
     const int columns = known > 0 ? known : kColumnsWithoutTerminal;
     std::string text;
     if (running) {
-        const ProgressLine line = ComposeProgressLine(
-            {phase.number, phase.count, Doing(), fraction, final, clock.TickCount() - runStart},
-            columns);
+        const ProgressLine line = ComposeProgressLine(LineState(), columns);
         text = line.before + (line.bar.empty() ? "" : Coloured("36", line.bar)) + line.after;
     } else {
         // Before a run there is nothing to measure yet: the wait alone, within the width.
@@ -112,8 +128,7 @@ void TextOutput::OnRunStarted() {
     running = true;
     runStart = clock.TickCount();
     beforeRun.clear();
-    wait = "connecting to the R-482-6";
-    waitStart = runStart;
+    wait = {"connecting to the R-482-6", "connecting", 0, runStart};
 }
 
 void TextOutput::OnPhase(const PhaseEvent& event) {
@@ -125,7 +140,7 @@ void TextOutput::OnPhase(const PhaseEvent& event) {
 void TextOutput::OnStep(ProgrammingStep entered, ProgrammingStep /*left*/) {
     step = entered;
     // The erase after a jump waits for the device's answer first: the wait stays on the line.
-    if (!jumped) wait.clear();
+    if (!jumped) wait = {};
     if (entered == ProgrammingStep::Erasing || entered == ProgrammingStep::Programming ||
         entered == ProgrammingStep::Verifying) {
         // The terminal's line names the step; a log gets a line of its own.
@@ -139,24 +154,19 @@ void TextOutput::OnStep(ProgrammingStep entered, ProgrammingStep /*left*/) {
 void TextOutput::OnJump(const JumpEvent& jump) {
     if (jump.started == ImageSlot::Firmware) return;
     jumped = true;
-    wait = "waiting for the R-482-6 to start again, up to " +
-           std::to_string(StartBoundMs(jump.started) / 1000) + " s";
-    waitStart = clock.TickCount();
-    if (!console.outIsTerminal) Say("  " + wait);
+    Wait("waiting for the R-482-6 to start again", "restarting", StartBoundMs(jump.started));
 }
 
 void TextOutput::OnAwaitingDevice() {
     // After a jump the wait is already on the line; at a run's start the device was there a
     // moment ago.
     if (jumped) return;
-    wait = "waiting for the R-482-6 to answer again";
-    waitStart = clock.TickCount();
-    if (!console.outIsTerminal) Say("  " + wait);
+    Wait("waiting for the R-482-6 to answer again", "reconnecting", 0);
 }
 
 void TextOutput::OnDeviceBack(uint32_t ms) {
     jumped = false;
-    wait.clear();
+    wait = {};
     if (!console.outIsTerminal)
         Say("  the R-482-6 answered again after " + std::to_string(ms) + " ms");
     else if (Live())

@@ -45,7 +45,10 @@ class TextOutput final : public UpgradeObserver {
 
   private:
     bool Live() const { return console.outIsTerminal && !quiet; }
-    std::string Doing() const;
+    // A wait of the run begins: what it waits for, in full and in brief, and how long at most
+    // (0: not bounded by itself).
+    void Wait(const char* doing, const char* brief, uint32_t boundMs);
+    ProgressLineState LineState() const;
     void ClearProgressLine();
     void Draw();
     std::string Coloured(const char* code, const std::string& text) const;
@@ -60,8 +63,12 @@ class TextOutput final : public UpgradeObserver {
     bool running = false;  // from the run's start to its verdict
     bool final = false;
     uint32_t runStart = 0;
-    std::string wait;            // what the run waits for now; empty while a step works
-    uint32_t waitStart = 0;      // when that wait began, for its own clock
+    struct RunWait {
+        std::string doing;  // empty while a step works
+        std::string brief;
+        uint32_t boundSeconds = 0;
+        uint32_t since = 0;
+    } wait;
     bool jumped = false;         // the device was told to start an image and has not answered since
     std::string beforeRun;       // what the command waits for before a run
     bool progressShown = false;  // a progress line stands on the terminal, not ended

@@ -135,8 +135,7 @@ void WhenProgrammingTheBootloader(CliRig& rig, std::function<void()> act) {
     auto watch = std::make_shared<std::function<void()>>();
     *watch = [&rig, act, watch] {
         bool inPhase = false;
-        for (const std::string& line : rig.OutLines()) {
-            const nlohmann::json event = nlohmann::json::parse(line);
+        for (const nlohmann::json& event : rig.JsonEvents()) {
             if (event.at("event") == "phase") inPhase = event.at("image") == "bootloader";
             if (inPhase && event.at("event") == "step" && event.at("step") == "programming")
                 return act();

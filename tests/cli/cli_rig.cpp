@@ -64,6 +64,12 @@ std::vector<std::string> CliRig::OutLines() const {
     return lines;
 }
 
+std::vector<nlohmann::json> CliRig::JsonEvents() const {
+    std::vector<nlohmann::json> events;
+    for (const std::string& line : OutLines()) events.push_back(nlohmann::json::parse(line));
+    return events;
+}
+
 std::vector<fs::path> CliRig::Reports() const {
     std::vector<fs::path> paths;
     for (const StoredReport& each : ReportStore(reportFolder).List()) paths.push_back(each.path);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ class CliRig {
     int Run(const std::vector<std::string>& arguments);
     // The lines of the output, in order.
     std::vector<std::string> OutLines() const;
+    // The output as JSON lines, each parsed.
+    std::vector<nlohmann::json> JsonEvents() const;
     // The reports kept, newest first.
     std::vector<std::filesystem::path> Reports() const;
     static std::string Read(const std::filesystem::path& file);

@@ -21,12 +21,6 @@ using ::testing::Not;
 
 constexpr size_t kReportLimit = 256 * 1024;
 
-std::vector<json> JsonLines(const CliRig& rig) {
-    std::vector<json> events;
-    for (const std::string& line : rig.OutLines()) events.push_back(json::parse(line));
-    return events;
-}
-
 std::vector<json> OfKind(const std::vector<json>& events, const std::string& kind) {
     std::vector<json> found;
     for (const json& each : events)
@@ -60,7 +54,7 @@ TEST_P(CliPlans, UpgradeRunsThePlanAndStartsTheApplication) {
     if (plan.expert) arguments.push_back("--expert");
     ASSERT_EQ(rig.Run(arguments), exitcode::kDone) << rig.err.str();
 
-    const std::vector<json> events = JsonLines(rig);
+    const std::vector<json> events = rig.JsonEvents();
     ASSERT_EQ(OfKind(events, "plan").size(), 1u);
     EXPECT_EQ(OfKind(events, "plan")[0].at("plan"), plan.plan);
     EXPECT_EQ(OfKind(events, "phase").size(), plan.phases);
