@@ -3,6 +3,7 @@
 // simulation), the console, where reports go, and the count of interrupts the process received.
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,11 +34,13 @@ struct CliEnvironment {
     UiLoop& ui;
     HostSession& host;
     Console& console;
-    std::unique_ptr<DeviceLock> deviceLock;
+    // The user's lock for R-482-6 devices, one for each device run (upgrade --each makes many).
+    std::function<std::unique_ptr<DeviceLock>()> makeDeviceLock;
     std::optional<std::filesystem::path> reportFolder;
     ProcessSignals& signals;
     bool standinBuild;
-    bool writesAllowed;  // the stand-ins may be written (HEXLIFT_ALLOW_STANDIN_FIRMWARE=1)
+    bool writesAllowed;         // the stand-ins may be written (HEXLIFT_ALLOW_STANDIN_FIRMWARE=1)
+    uint32_t commandStart = 0;  // the clock when the command began: JSON lines count from it
 };
 
 }  // namespace hexlift

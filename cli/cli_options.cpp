@@ -67,6 +67,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOption
     CLI::App* upgrade =
         app.add_subcommand("upgrade", "Upgrade the R-482-6, then start its new firmware");
     upgrade->add_flag("-y,--yes", options.yes, "Do not ask before writing");
+    upgrade->add_flag("--each", options.each,
+                      "Upgrade one R-482-6 after another: wait for each, upgrade it, wait until it "
+                      "is unplugged; Ctrl+C ends");
     CLI::App* report = app.add_subcommand("report", "Print the report of the last run");
     report->add_flag("--list", options.listReports, "List the kept reports with their verdicts");
 

@@ -30,6 +30,7 @@ struct CliOptions {
     bool quiet = false;
     bool yes = false;
     bool listReports = false;  // report --list
+    bool each = false;         // upgrade --each: one device after another until Ctrl+C
 };
 
 // Parses argv into options. Returns an exit code when the process ends here (after --help or

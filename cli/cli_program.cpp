@@ -6,6 +6,7 @@
 
 #include "cli/device_choice.h"
 #include "cli/device_run.h"
+#include "cli/rack_run.h"
 #include "report/report_store.h"
 #include "upgrade/owner_texts.h"
 #include "upgrade/standin_guard.h"
@@ -24,6 +25,7 @@ void Emit(std::ostream& out, const nlohmann::json& object) {
 }  // namespace
 
 int RunCommand(const CliOptions& options, CliEnvironment& environment) {
+    environment.commandStart = environment.clock.TickCount();
     switch (options.command) {
         case CliCommand::List:
             return ListDevices(options, environment);
@@ -40,6 +42,8 @@ int RunCommand(const CliOptions& options, CliEnvironment& environment) {
                "give --yes to upgrade without asking\n";
         return exitcode::kUsage;
     }
+    if (options.command == CliCommand::Upgrade && options.each)
+        return RunEach(options, environment);
     DeviceRun run(options, environment);
     return run.Run();
 }

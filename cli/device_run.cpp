@@ -28,14 +28,16 @@ DeviceRun::DeviceRun(const CliOptions& chosen, CliEnvironment& environment)
               env.console.err << "hexlift-cli: " << WithoutColon(mark) << " " << notice << "\n";
           },
           env.writesAllowed, env.standinBuild)),
-      exclusive(std::make_shared<ExclusiveBackend>(guard, std::move(env.deviceLock))),
+      exclusive(std::make_shared<ExclusiveBackend>(guard, env.makeDeviceLock())),
       choice(std::make_shared<DeviceChoice>(exclusive, options.device)),
       store(env.reportFolder),
       link(choice, env.clock, env.runner),
       session(link, env.ui, env.host),
       report(store, link, env.clock, {"hexlift-cli", env.hidBackendName}),
       text(env.console, env.clock, session.context, options.quiet || options.json),
-      json(env.console.out, env.clock, session.context) {
+      json(env.console.out, env.clock, env.commandStart, session.context),
+      interruptsSeen(env.signals.interrupts.load()),
+      hangupsSeen(env.signals.hangups.load()) {
     report.onUnwritable = [this](const std::string& why) {
         text.Warn("hexlift-cli: warning: this run keeps no report: " + why);
     };
@@ -136,6 +138,13 @@ void DeviceRun::WaitClosed() {
 
 int DeviceRun::Interrupted() {
     const bool wrote = session.Writing();
+    if (options.each && devicePath.empty()) {
+        session.Cancel();
+        WaitClosed();
+        text.ShowWait("");
+        endedWaiting = true;
+        return stopExit;
+    }
     session.Cancel(stopExit == exitcode::kInterrupted ? VerdictCause::StoppedByUser
                                                       : VerdictCause::StoppedBySignal);
     WaitClosed();
@@ -152,7 +161,7 @@ int DeviceRun::Interrupted() {
     text.Warn("hexlift-cli: " + message);
     if (options.json) {
         if (wrote)
-            json.Verdict(session.verdict(), stopExit, report.Path().string());
+            json.Verdict(session.verdict(), session.deviceMode(), stopExit, report.Path().string());
         else
             json.Error(stopExit, message);
     }
@@ -181,6 +190,24 @@ int DeviceRun::Run() {
     return Upgrade();
 }
 
+// upgrade --each: the verdict on one line, for a log of many devices; the report holds the rest.
+void DeviceRun::PrintVerdictLine() {
+    const UpgradeVerdict& verdict = session.verdict();
+    const UpgradePlan& plan = session.plan();
+    const std::string head = "R-482-6 at " + devicePath + ": ";
+    const std::string firmwareFrom = Utf8FromCp1252(plan.firmwareFrom);
+    if (verdict.kind == VerdictKind::Upgraded)
+        return text.Good(head + "upgraded, firmware " + firmwareFrom + " -> " +
+                         Utf8FromCp1252(plan.firmwareTo));
+    if (verdict.kind == VerdictKind::NothingToDo)
+        return text.Good(head + "already current, firmware " + firmwareFrom);
+    std::string line = head + std::string(VerdictKey(verdict.kind)) + ": " +
+                       VerdictCauseText(verdict.cause) + "; it is " +
+                       DeviceModeName(verdict.device);
+    if (!report.Path().empty()) line += "; report " + report.Path().string();
+    text.Warn(line);
+}
+
 // Why the device --device names is not found: nothing is there, or something that is not an
 // R-482-6 in bootloader mode.
 std::string DeviceRun::NotTheChosenDevice() const {
@@ -197,16 +224,19 @@ std::string DeviceRun::NotTheChosenDevice() const {
 // -1 once the device is identified and its plan decided; else the exit code.
 int DeviceRun::Search() {
     const uint32_t start = env.clock.TickCount();
-    const uint32_t waitMs = options.waitSeconds * 1000;
+    const uint64_t waitMs = uint64_t(options.waitSeconds) * 1000;
     session.StartSearch();
     for (;;) {
         if (session.searchState() == SearchState::Connected) return -1;
         const uint32_t now = env.clock.TickCount();
-        const bool waiting = now - start < waitMs;
+        const bool waiting = options.each || now - start < waitMs;
         if (exclusive->HeldElsewhere())
             return End(exitcode::kRefused,
                        "another copy of Hexlift is talking to the R-482-6; let it finish first");
-        if (!choice->Ambiguous().empty()) {
+        // One after another: a second one plugged in too soon waits for the first to go.
+        if (!choice->Ambiguous().empty() && options.each) {
+            text.ShowWait("several R-482-6 are in bootloader mode: unplug all but one");
+        } else if (!choice->Ambiguous().empty()) {
             std::string list;
             for (const std::string& path : choice->Ambiguous()) list += "\n  " + path;
             return End(exitcode::kUsage,
@@ -220,9 +250,12 @@ int DeviceRun::Search() {
             return End(exitcode::kNoDevice,
                        "no R-482-6 in bootloader mode found.\n" + Utf8FromCp1252(WaitingText()));
         }
-        if (looked && !deviceOpen && waiting)
-            text.ShowWait("waiting for the R-482-6, " + std::to_string((now - start) / 1000) +
-                          " s of " + std::to_string(options.waitSeconds));
+        const std::string waited = std::to_string((now - start) / 1000) + " s";
+        if (looked && !deviceOpen && options.each)
+            text.ShowWait("waiting for the next R-482-6 in bootloader mode (" + waited + ")");
+        else if (looked && !deviceOpen && waiting)
+            text.ShowWait("waiting for the R-482-6, " + waited + " of " +
+                          std::to_string(options.waitSeconds));
         else if (deviceOpen)
             text.ShowWait("identifying the R-482-6 (" + std::to_string((now - openedAt) / 1000) +
                           " s)");
@@ -277,7 +310,9 @@ void DeviceRun::PrintVerdict(int exit) {
     const UpgradeVerdict& verdict = session.verdict();
     const std::string status = Utf8FromCp1252(OneLine(verdict.statusText));
     const std::string hint = Utf8FromCp1252(OneLine(verdict.infoText));
-    if (options.json) return json.Verdict(verdict, exit, report.Path().string());
+    if (options.json)
+        return json.Verdict(verdict, session.deviceMode(), exit, report.Path().string());
+    if (options.each) return PrintVerdictLine();
     if (verdict.kind != VerdictKind::Failed) {
         text.Good(status);
         text.Say(hint);

@@ -25,6 +25,13 @@ class DeviceRun final : public UpgradeObserver {
 
     int Run();
 
+    const UpgradeVerdict& Verdict() const { return session.verdict(); }
+    // The device the run opened; empty when none was.
+    const std::string& DevicePath() const { return devicePath; }
+    // upgrade --each: the run was stopped while it waited for a device, which is how the loop
+    // of runs ends.
+    bool EndedWaiting() const { return endedWaiting; }
+
     void OnSearchLook(const SearchLook& look) override;
     void OnIdentificationGaveUp(uint32_t attempts) override;
     void OnClosed() override;
@@ -44,6 +51,7 @@ class DeviceRun final : public UpgradeObserver {
     void WaitClosed();
     int End(int exitCode, const std::string& message);
     void PrintVerdict(int exit);
+    void PrintVerdictLine();
     std::string NotTheChosenDevice() const;
     void NoteLostOutput();
 
@@ -68,8 +76,9 @@ class DeviceRun final : public UpgradeObserver {
     uint32_t openedAt = 0;
     bool closed = false;
     uint32_t unanswered = 0;  // identification attempts given up
-    int interruptsSeen = 0;
-    int hangupsSeen = 0;
+    int interruptsSeen;       // the signals before this run were another run's
+    int hangupsSeen;
+    bool endedWaiting = false;
     int stopExit = exitcode::kInterrupted;  // the exit status of a stop
     bool outputLost = false;
     bool stopRequested = false;   // the user's interrupt is to end the run

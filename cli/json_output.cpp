@@ -120,7 +120,9 @@ void JsonOutput::OnCrcMismatch(const CrcMismatchEvent& mismatch) {
 }
 
 void JsonOutput::OnDeviceRemoved(const RemovalEvent& removal) {
-    ordered_json members{{"step", StepName(removal.step)}, {"image", SlotName(removal.phase)}};
+    ordered_json members{{"step", StepName(removal.step)},
+                         {"image", SlotName(removal.phase)},
+                         {"afterJump", removal.afterJump}};
     if (removal.inTransfer) members["lastAddress"] = removal.lastAddress;
     lines.Emit("removed", members);
 }
@@ -138,13 +140,13 @@ ordered_json JsonOutput::After(ImageSlot slot, const std::string& before,
     return before;
 }
 
-void JsonOutput::Verdict(const UpgradeVerdict& verdict, int exitCode,
+void JsonOutput::Verdict(const UpgradeVerdict& verdict, DeviceMode device, int exitCode,
                          const std::string& reportPath) {
     const std::string firmwareBefore = Utf8FromCp1252(plan.firmwareFrom);
     ordered_json members{
         {"verdict", VerdictKey(verdict.kind)},
         {"cause", VerdictCauseKey(verdict.cause)},
-        {"device", DeviceModeKey(verdict.device)},
+        {"device", DeviceModeKey(device)},
         {"bootloaderBefore", plan.bootloaderFrom},
         {"firmwareBefore", firmwareBefore},
         {"bootloaderAfter", After(ImageSlot::Bootloader, plan.bootloaderFrom, plan.bootloaderTo)},

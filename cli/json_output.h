@@ -20,7 +20,9 @@ inline constexpr int kJsonSchema = 1;
 // The lines of one command, stamped.
 class JsonLines {
   public:
-    JsonLines(std::ostream& out, Clock& clock) : out(out), clock(clock), start(clock.TickCount()) {}
+    // start: the clock when the command began.
+    JsonLines(std::ostream& out, Clock& clock, uint32_t start)
+        : out(out), clock(clock), start(start) {}
     // A line of this event, with its members after the stamp.
     void Emit(const char* event, const nlohmann::ordered_json& members = {});
 
@@ -32,13 +34,16 @@ class JsonLines {
 
 class JsonOutput final : public UpgradeObserver {
   public:
-    JsonOutput(std::ostream& out, Clock& clock, const UpgradeContext& context)
-        : lines(out, clock), context(context) {}
+    JsonOutput(std::ostream& out, Clock& clock, uint32_t start, const UpgradeContext& context)
+        : lines(out, clock, start), context(context) {}
 
     // An outcome that is not a session's verdict: no device, refused, a look stopped.
     void Error(int exitCode, const std::string& message);
     // The session's verdict with the exit status the command ends with and its report.
-    void Verdict(const UpgradeVerdict& verdict, int exitCode, const std::string& reportPath);
+    // device: what the device runs now (after the verdict the application may have been
+    // started).
+    void Verdict(const UpgradeVerdict& verdict, DeviceMode device, int exitCode,
+                 const std::string& reportPath);
     // A device path, as list and the run print them.
     void Device(const std::string& path);
     void Plan(const UpgradePlan& plan);

@@ -158,7 +158,9 @@ TEST(CliJson, VersionsAfterTheRun) {
         EXPECT_EQ(verdict.at("bootloaderBefore"), "1.1");
         EXPECT_EQ(verdict.at("firmwareBefore"), plan.at("firmware"));
         EXPECT_EQ(verdict.at("bootloaderAfter"), fails ? json("1.1") : plan.at("bootloaderTo"));
-        if (!fails) EXPECT_EQ(verdict.at("firmwareAfter"), plan.at("firmwareTo"));
+        if (!fails) {
+            EXPECT_EQ(verdict.at("firmwareAfter"), plan.at("firmwareTo"));
+        }
     }
 }
 

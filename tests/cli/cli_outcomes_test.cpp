@@ -192,7 +192,7 @@ TEST(CliInterrupt, BeforeWritingStopsAtOnce) {
     CliRig rig;
     OldBootloader(rig);
     rig.inIsTerminal = true;
-    rig.signals.interrupts = 1;  // came while the question waited
+    rig.whileAsked = [&rig] { ++rig.signals.interrupts; };
     rig.answers = {"y"};
     EXPECT_EQ(rig.Run({"upgrade"}), exitcode::kInterrupted);
     EXPECT_EQ(rig.device.Mode(), SimMode::Bootloader);

@@ -40,15 +40,17 @@ int CliRig::Run(const std::vector<std::string>& arguments) {
                     inIsTerminal,
                     false,
                     [this]() -> std::optional<std::string> {
+                        if (whileAsked) whileAsked();
                         if (answers.empty()) return std::nullopt;
                         std::string answer = answers.front();
                         answers.erase(answers.begin());
                         return answer;
                     },
                     [this] { return columns; }};
-    CliEnvironment environment{hid,          "simulated", loop,         loop,
-                               loop,         host,        console,      MakeDeviceLock(lockName),
-                               reportFolder, signals,     standinBuild, writesAllowed};
+    CliEnvironment environment{
+        hid,          "simulated", loop,         loop,
+        loop,         host,        console,      [this] { return MakeDeviceLock(lockName); },
+        reportFolder, signals,     standinBuild, writesAllowed};
     const int exitCode = RunCommand(options, environment);
     // The next run is another process.
     signals.interrupts = 0;

@@ -4,6 +4,7 @@
 // streams kept for the test to read.
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -50,6 +51,7 @@ class CliRig {
     bool standinBuild = true;
     bool writesAllowed = true;
     std::vector<std::string> answers;  // the lines typed in answer to questions
+    std::function<void()> whileAsked;  // what happens while a question waits for its answer
 
   private:
     std::string lockName;
