@@ -3,10 +3,19 @@
 // (and record its transcripts) without a sequencer. Its first arguments choose the device:
 //   --demo-device old-bootloader|older-firmware|current|agent   (default old-bootloader)
 //   --demo-fail    the device stops answering partway through programming
+//   --demo-rack STATE,STATE,...   for upgrade --each: the devices a rack operator puts in, one
+//                  after another (STATE+fail: one that fails); each is swapped for the next once it
+//                  runs its firmware or has sat 45 s in the port, and after the last, Ctrl+C
 // and the rest are hexlift-cli's.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <sstream>
+#include <thread>
 
 #include "cli/process.h"
 #include "demo/virtual_port.h"
@@ -23,10 +32,19 @@ int main(int argc, char** argv) {
         {"agent", StartingState::AgentRunning}};
     StartingState state = StartingState::OldBootloader;
     bool fail = false;
+    std::vector<std::pair<StartingState, bool>> rack;
     int first = 1;
     for (; first < argc; ++first) {
         if (std::strcmp(argv[first], "--demo-fail") == 0) {
             fail = true;
+        } else if (std::strcmp(argv[first], "--demo-rack") == 0 && first + 1 < argc) {
+            std::istringstream list(argv[++first]);
+            for (std::string item; std::getline(list, item, ',');) {
+                const bool fails = item.size() > 5 && item.substr(item.size() - 5) == "+fail";
+                const std::string name = fails ? item.substr(0, item.size() - 5) : item;
+                if (!states.count(name)) return 3;
+                rack.emplace_back(states.at(name), fails);
+            }
         } else if (std::strcmp(argv[first], "--demo-device") == 0 && first + 1 < argc &&
                    states.count(argv[first + 1])) {
             state = states.at(argv[++first]);
@@ -43,11 +61,30 @@ int main(int argc, char** argv) {
 
     RealClock clock;  // the virtual device's time
     RecordingHostSession host;
-    auto port = std::make_shared<VirtualPort>(clock, state);
-    if (fail) {
+    auto port = std::make_shared<VirtualPort>(clock, rack.empty() ? state : rack.front().first);
+    auto failing = [](SimDevice& device) {
         // The 60th batch and its retransmission go unanswered.
-        port->Device()->AddFault({FaultKind::DropReply, CmdProgramFlash, 60});
-        port->Device()->AddFault({FaultKind::DropReply, CmdProgramFlash, 61});
+        device.AddFault({FaultKind::DropReply, CmdProgramFlash, 60});
+        device.AddFault({FaultKind::DropReply, CmdProgramFlash, 61});
+    };
+    if (fail || (!rack.empty() && rack.front().second)) failing(*port->Device());
+    if (!rack.empty()) {
+        // The operator: the next device once this one runs its firmware (or gave up in the
+        // port), and Ctrl+C after the last.
+        std::thread([port, rack, failing] {
+            using namespace std::chrono;
+            for (size_t next = 1; next <= rack.size(); ++next) {
+                const auto in = steady_clock::now();
+                while (port->Device()->Mode() != SimMode::Application &&
+                       steady_clock::now() - in < seconds(45))
+                    std::this_thread::sleep_for(milliseconds(200));
+                std::this_thread::sleep_for(seconds(2));
+                if (next == rack.size()) break;
+                port->PutInNewDevice(rack[next].first);
+                if (rack[next].second) failing(*port->Device());
+            }
+            ::kill(::getpid(), SIGINT);
+        }).detach();
     }
     return RunInProcess(options, port, "simulated R-482-6 (demo)", host, true);
 }
