@@ -21,6 +21,27 @@ void Emit(std::ostream& out, const nlohmann::json& object) {
     out << object.dump() << "\n" << std::flush;
 }
 
+nlohmann::json ReportObject(const StoredReport& report) {
+    return {{"event", "report"},         {"path", report.path.string()},
+            {"started", report.started}, {"command", report.command},
+            {"verdict", report.verdict}, {"cause", report.cause}};
+}
+
+// A report's start to the minute, as people remember their runs: "2026-12-18 07:41".
+constexpr size_t kToTheMinute = 16;
+
+// "2026-12-18 07:41  hexlift-cli upgrade --yes  failed (no-answer)"; what a report lacks (a run
+// cut short) is left out.
+std::string ReportListLine(const StoredReport& report) {
+    std::string verdict = report.verdict.empty() ? "no verdict" : report.verdict;
+    if (!report.cause.empty()) verdict += " (" + report.cause + ")";
+    std::string line;
+    for (const std::string& part :
+         {report.started.substr(0, kToTheMinute), report.command, verdict})
+        if (!part.empty()) line += (line.empty() ? "" : "  ") + part;
+    return line;
+}
+
 }  // namespace
 
 int RunCommand(const CliOptions& options, CliEnvironment& environment) {
@@ -84,33 +105,30 @@ int ShowReports(const CliOptions& options, CliEnvironment& env) {
     const ReportStore store(env.reportFolder);
     const std::vector<StoredReport> reports = store.List();
     std::ostream& out = env.console.out;
-    if (options.listReports) {
-        for (const StoredReport& each : reports) {
-            const std::string verdict = each.verdict.empty() ? "(no verdict)" : each.verdict;
-            if (options.json)
-                Emit(
-                    out,
-                    {{"event", "report"}, {"path", each.path.string()}, {"verdict", each.verdict}});
-            else
-                out << each.path.string() << "  " << verdict << "\n";
-        }
-        return exitcode::kDone;
-    }
     if (reports.empty()) {
         env.console.err << "hexlift-cli: no report kept yet"
                         << (store.Folder() ? " in " + store.Folder()->string() : "") << "\n";
+        return exitcode::kNoReport;
+    }
+    if (options.listReports) {
+        for (const StoredReport& each : reports) {
+            if (options.json)
+                Emit(out, ReportObject(each));
+            else
+                out << ReportListLine(each) << "\n";
+        }
         return exitcode::kDone;
     }
     std::ifstream in(reports.front().path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (options.json)
-        Emit(out, {{"event", "report"},
-                   {"path", reports.front().path.string()},
-                   {"verdict", reports.front().verdict},
-                   {"text", text.str()}});
-    else
+    if (options.json) {
+        nlohmann::json object = ReportObject(reports.front());
+        object["text"] = text.str();
+        Emit(out, object);
+    } else {
         out << text.str();
+    }
     return exitcode::kDone;
 }
 

@@ -33,7 +33,7 @@ DeviceRun::DeviceRun(const CliOptions& chosen, CliEnvironment& environment)
       store(env.reportFolder),
       link(choice, env.clock, env.runner),
       session(link, env.ui, env.host),
-      report(store, link, env.clock, {"hexlift-cli", env.hidBackendName}),
+      report(store, link, env.clock, {"hexlift-cli", env.hidBackendName, options.commandLine}),
       text(env.console, env.clock, session.context, options.quiet || options.json),
       json(env.console.out, session.context) {
     report.onUnwritable = [this](const std::string& why) {
