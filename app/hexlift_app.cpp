@@ -8,11 +8,13 @@ CHexliftApp::CHexliftApp(const Platform& uiPlatform, std::function<void()> run)
     : platform(uiPlatform), runModal(std::move(run)) {}
 
 CHexliftApp::CHexliftApp(const Platform& uiPlatform, std::function<void()> run,
-                         std::optional<std::filesystem::path> folder, std::string backend)
+                         std::optional<std::filesystem::path> folder, std::string backend,
+                         std::vector<std::string> startedWith)
     : platform(uiPlatform),
       runModal(std::move(run)),
       reportFolder(std::move(folder)),
-      hidBackend(std::move(backend)) {}
+      hidBackend(std::move(backend)),
+      arguments(std::move(startedWith)) {}
 
 bool CHexliftApp::InitInstance() {
     // The report outlives the sheet, whose session tells it of the run to the end. A report that
@@ -22,7 +24,7 @@ bool CHexliftApp::InitInstance() {
     auto sheet = std::make_unique<CHexliftSheet>(platform);
     if (reportFolder) {
         report = std::make_unique<RunReport>(store, sheet->link, platform.clock,
-                                             ReportProgram{"hexlift", hidBackend});
+                                             ReportProgram{"hexlift", hidBackend, arguments});
         sheet->session.AddObserver(*report);
         sheet->report = report.get();
     }

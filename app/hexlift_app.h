@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/hexlift_sheet.h"
 
@@ -17,9 +18,11 @@ class CHexliftApp {
     // has ended it.
     CHexliftApp(const Platform& platform, std::function<void()> runModal);
     // The same, keeping a report of the run in reportFolder (none: no report); hidBackend names
-    // how the program reaches the device, for the report's head.
+    // how the program reaches the device and arguments how it was started (its path first), for
+    // the report's head.
     CHexliftApp(const Platform& platform, std::function<void()> runModal,
-                std::optional<std::filesystem::path> reportFolder, std::string hidBackend);
+                std::optional<std::filesystem::path> reportFolder, std::string hidBackend,
+                std::vector<std::string> arguments);
 
     // Builds the sheet, runs it, destroys it: the pages first, then the link, whose worker thus
     // stops last. False: no message loop follows, the process ends.
@@ -30,6 +33,7 @@ class CHexliftApp {
     std::function<void()> runModal;
     std::optional<std::filesystem::path> reportFolder;
     std::string hidBackend;
+    std::vector<std::string> arguments;
 };
 
 }  // namespace hexlift

@@ -31,9 +31,8 @@ int main(int argc, char** argv) {
     auto exclusive = std::make_shared<ExclusiveBackend>(hidapi, MakeDeviceLock());
     auto hid = std::make_shared<StandinGuard>(exclusive, NoticeOn(shell), StandinWritesAllowed());
     LinuxHostSession host([&shell] { return shell.InFront(); });
-    CHexliftApp app(
-        {hid, clock, runner, shell, host}, [&shell] { shell.RunModal(); },
-        ReportStore::DefaultFolder(), "hidapi (hidraw)");
+    CHexliftApp app({hid, clock, runner, shell, host}, [&shell] { shell.RunModal(); },
+                    ReportStore::DefaultFolder(), "hidapi (hidraw)", {argv, argv + argc});
     app.InitInstance();
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "shell/win32/win32_shell.h"
 #include "upgrade/standin_guard.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace hexlift;
     // Before anything loads a library by name.
     RestrictDllSearchToSystemFolder();
@@ -28,9 +28,8 @@ int main() {
     // Another copy of Hexlift talking to the device hides it: the connect page waits.
     auto exclusive = std::make_shared<ExclusiveBackend>(windowsHid, MakeDeviceLock());
     auto hid = std::make_shared<StandinGuard>(exclusive, NoticeOn(shell), StandinWritesAllowed());
-    CHexliftApp app(
-        {hid, clock, runner, shell, host}, [&shell] { shell.RunModal(); },
-        ReportStore::DefaultFolder(), "SetupAPI and HID.DLL");
+    CHexliftApp app({hid, clock, runner, shell, host}, [&shell] { shell.RunModal(); },
+                    ReportStore::DefaultFolder(), "SetupAPI and HID.DLL", {argv, argv + argc});
     app.InitInstance();
     return 0;
 }

@@ -39,7 +39,8 @@ struct CliEnvironment {
     std::optional<std::filesystem::path> reportFolder;
     ProcessSignals& signals;
     bool standinBuild;
-    bool writesAllowed;         // the stand-ins may be written (HEXLIFT_ALLOW_STANDIN_FIRMWARE=1)
+    bool writesAllowed;  // the stand-ins may be written (HEXLIFT_ALLOW_STANDIN_FIRMWARE=1)
+    bool standinNoticeShown = false;
     uint32_t commandStart = 0;  // the clock when the command began: JSON lines count from it
 };
 

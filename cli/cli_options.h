@@ -1,9 +1,12 @@
 #pragma once
 // The command line's words: its subcommands and options, their help, and what a mistake in them
 // costs (a line naming it, the usage, exit 3).
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace hexlift {
 
@@ -12,6 +15,7 @@ namespace exitcode {
 inline constexpr int kDone = 0;      // upgraded, already current, or the query answered
 inline constexpr int kFailed = 1;    // the upgrade failed
 inline constexpr int kNoDevice = 2;  // no device found, or found and not openable
+inline constexpr int kNoReport = 2;  // report: none kept
 inline constexpr int kUsage = 3;     // the command line is wrong
 inline constexpr int kRefused = 4;   // a stand-in build not allowed to write, or the device busy
 inline constexpr int kHungUp = 129;  // the terminal went away before anything was written
@@ -29,14 +33,21 @@ struct CliOptions {
     bool json = false;
     bool quiet = false;
     bool yes = false;
-    bool listReports = false;  // report --list
     bool each = false;         // upgrade --each: one device after another until Ctrl+C
+    bool listReports = false;  // report --list
+    // As given, the program's path first: the report shows it.
+    std::vector<std::string> commandLine;
 };
+
+// The width help is laid out for when the output is not a terminal.
+inline constexpr size_t kPlainColumns = 80;
 
 // Parses argv into options. Returns an exit code when the process ends here (after --help or
 // --version: 0, having printed them on out; after a mistake: 3, having printed the mistake and
-// the usage on err); none when a command is to run.
+// the commands on err); none when a command is to run. columns: the width the help is laid out
+// for (TerminalColumns() for the process's own output).
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOptions& options,
-                                    std::ostream& out, std::ostream& err);
+                                    std::ostream& out, std::ostream& err,
+                                    size_t columns = kPlainColumns);
 
 }  // namespace hexlift

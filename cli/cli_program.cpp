@@ -6,6 +6,7 @@
 
 #include "cli/device_choice.h"
 #include "cli/device_run.h"
+#include "cli/json_output.h"
 #include "cli/rack_run.h"
 #include "report/report_store.h"
 #include "upgrade/owner_texts.h"
@@ -18,8 +19,27 @@ namespace {
 // How often list looks again while it waits.
 constexpr uint32_t kListPollMs = 500;
 
-void Emit(std::ostream& out, const nlohmann::json& object) {
-    out << object.dump() << "\n" << std::flush;
+nlohmann::ordered_json ReportMembers(const StoredReport& report) {
+    return {{"path", report.path.string()},
+            {"started", report.started},
+            {"command", report.command},
+            {"verdict", report.verdict},
+            {"cause", report.cause}};
+}
+
+// A report's start to the minute, as people remember their runs: "2026-12-18 07:41".
+constexpr size_t kToTheMinute = 16;
+
+// "2026-12-18 07:41  hexlift-cli upgrade --yes  failed (no-answer)"; what a report lacks (a run
+// cut short) is left out.
+std::string ReportListLine(const StoredReport& report) {
+    std::string verdict = report.verdict.empty() ? "no verdict" : report.verdict;
+    if (!report.cause.empty()) verdict += " (" + report.cause + ")";
+    std::string line;
+    for (const std::string& part :
+         {report.started.substr(0, kToTheMinute), report.command, verdict})
+        if (!part.empty()) line += (line.empty() ? "" : "  ") + part;
+    return line;
 }
 
 }  // namespace
@@ -77,7 +97,8 @@ int ListDevices(const CliOptions& options, CliEnvironment& env) {
     }
     for (const std::string& path : paths) {
         if (options.json)
-            Emit(env.console.out, {{"event", "device"}, {"path", path}});
+            JsonLines(env.console.out, env.clock, env.commandStart)
+                .Emit("device", {{"path", path}});
         else
             env.console.out << path << "\n";
     }
@@ -88,33 +109,30 @@ int ShowReports(const CliOptions& options, CliEnvironment& env) {
     const ReportStore store(env.reportFolder);
     const std::vector<StoredReport> reports = store.List();
     std::ostream& out = env.console.out;
-    if (options.listReports) {
-        for (const StoredReport& each : reports) {
-            const std::string verdict = each.verdict.empty() ? "(no verdict)" : each.verdict;
-            if (options.json)
-                Emit(
-                    out,
-                    {{"event", "report"}, {"path", each.path.string()}, {"verdict", each.verdict}});
-            else
-                out << each.path.string() << "  " << verdict << "\n";
-        }
-        return exitcode::kDone;
-    }
     if (reports.empty()) {
         env.console.err << "hexlift-cli: no report kept yet"
                         << (store.Folder() ? " in " + store.Folder()->string() : "") << "\n";
+        return exitcode::kNoReport;
+    }
+    if (options.listReports) {
+        for (const StoredReport& each : reports) {
+            if (options.json)
+                JsonLines(out, env.clock, env.commandStart).Emit("report", ReportMembers(each));
+            else
+                out << ReportListLine(each) << "\n";
+        }
         return exitcode::kDone;
     }
     std::ifstream in(reports.front().path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (options.json)
-        Emit(out, {{"event", "report"},
-                   {"path", reports.front().path.string()},
-                   {"verdict", reports.front().verdict},
-                   {"text", text.str()}});
-    else
+    if (options.json) {
+        nlohmann::ordered_json members = ReportMembers(reports.front());
+        members["text"] = text.str();
+        JsonLines(out, env.clock, env.commandStart).Emit("report", members);
+    } else {
         out << text.str();
+    }
     return exitcode::kDone;
 }
 

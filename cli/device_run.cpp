@@ -1,5 +1,7 @@
 #include "cli/device_run.h"
 
+#include <utility>
+
 #include "cli/access_hint.h"
 #include "device/host_timing.h"
 #include "report/event_names.h"
@@ -25,6 +27,8 @@ DeviceRun::DeviceRun(const CliOptions& chosen, CliEnvironment& environment)
       guard(std::make_shared<StandinGuard>(
           env.hid,
           [this](const std::string& mark, const std::string& notice) {
+              // Once for the command, however many devices upgrade --each meets.
+              if (std::exchange(env.standinNoticeShown, true)) return;
               env.console.err << "hexlift-cli: " << WithoutColon(mark) << " " << notice << "\n";
           },
           env.writesAllowed, env.standinBuild)),
@@ -33,7 +37,7 @@ DeviceRun::DeviceRun(const CliOptions& chosen, CliEnvironment& environment)
       store(env.reportFolder),
       link(choice, env.clock, env.runner),
       session(link, env.ui, env.host),
-      report(store, link, env.clock, {"hexlift-cli", env.hidBackendName}),
+      report(store, link, env.clock, {"hexlift-cli", env.hidBackendName, options.commandLine}),
       text(env.console, env.clock, session.context, options.quiet || options.json),
       json(env.console.out, env.clock, env.commandStart, session.context),
       interruptsSeen(env.signals.interrupts.load()),

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/process.h"
+#include "cli/terminal_columns.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/win32_hid_backend.h"
 #include "platform/win32/win32_host_session.h"
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
     // Before anything loads a library by name.
     RestrictDllSearchToSystemFolder();
     CliOptions options;
-    if (auto done = ParseCommandLine(argc, argv, options, std::cout, std::cerr)) return *done;
+    if (auto done = ParseCommandLine(argc, argv, options, std::cout, std::cerr, TerminalColumns()))
+        return *done;
     Win32HostSession host;
     return RunInProcess(options, std::make_shared<Win32HidBackend>(), "SetupAPI and HID.DLL", host,
                         StandinWritesAllowed());

@@ -1,5 +1,4 @@
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,11 +42,6 @@ void PrepareConsole(Console& console) {
     console.outIsTerminal = ::isatty(STDOUT_FILENO) != 0;
     console.inIsTerminal = ::isatty(STDIN_FILENO) != 0;
     console.colour = console.outIsTerminal && !NoColour();
-    // Asked at every draw, so that the line follows a resized window.
-    console.columns = [] {
-        winsize size{};
-        return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? int(size.ws_col) : 0;
-    };
 }
 
 void RunEnded() {}

@@ -3,6 +3,7 @@
 #include "cli/cli_program.h"
 #include "cli/process.h"
 #include "cli/process_console.h"
+#include "cli/terminal_columns.h"
 #include "images/firmware_origin.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/real_ui_loop.h"
@@ -15,17 +16,14 @@ int RunInProcess(const CliOptions& options, std::shared_ptr<HidBackend> hid,
                  const std::string& hidBackendName, HostSession& host, bool writesAllowed) {
     ProcessSignals signals;
     WatchSignals(signals);
-    Console console{std::cout,
-                    std::cerr,
-                    false,
-                    false,
-                    false,
+    Console console{std::cout, std::cerr, false, false, false,
                     []() -> std::optional<std::string> {
                         std::string line;
                         if (!std::getline(std::cin, line)) return std::nullopt;
                         return line;
                     },
-                    {}};
+                    // Asked at every draw, so that the progress line follows a resized window.
+                    [] { return int(TerminalColumns()); }};
     PrepareConsole(console);
     RealClock clock;
     ThreadRunner runner;

@@ -46,12 +46,6 @@ void PrepareConsole(Console& console) {
     console.inIsTerminal = _isatty(_fileno(stdin)) != 0;
     const char* noColour = std::getenv("NO_COLOR");
     console.colour = sequences && !(noColour && *noColour);
-    // Asked at every draw, so that the line follows a resized window.
-    console.columns = [output] {
-        CONSOLE_SCREEN_BUFFER_INFO info{};
-        if (!GetConsoleScreenBufferInfo(output, &info)) return 0;
-        return int(info.srWindow.Right - info.srWindow.Left + 1);
-    };
 }
 
 void RunEnded() {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "cli/process.h"
+#include "cli/terminal_columns.h"
 #include "demo/virtual_port.h"
 #include "device/device_facts.h"
 #include "platform/real/real_clock.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     for (int i = first; i < argc; ++i) arguments.push_back(argv[i]);
     CliOptions options;
     if (auto done = ParseCommandLine(int(arguments.size()), arguments.data(), options, std::cout,
-                                     std::cerr))
+                                     std::cerr, TerminalColumns()))
         return *done;
 
     RealClock clock;  // the virtual device's time

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <fstream>
 
+#include "report/report_lines.h"
+
 namespace hexlift {
 
 namespace fs = std::filesystem;
@@ -15,8 +17,6 @@ namespace {
 
 constexpr const char* kPrefix = "run-";
 constexpr const char* kSuffix = ".txt";
-// A report's verdict line, as RunReport writes it.
-constexpr const char* kVerdictTag = "] verdict ";
 
 bool IsReportName(const std::string& name) {
     return name.rfind(kPrefix, 0) == 0 && name.size() > 8 &&
@@ -31,18 +31,41 @@ std::string ReportName(int serial) {
     return name + kSuffix;
 }
 
-std::string VerdictOf(const fs::path& report) {
-    std::ifstream in(report);
+// The rest of line after its beginning, or none.
+std::optional<std::string> After(const std::string& line, const std::string& beginning) {
+    if (line.rfind(beginning, 0) != 0) return std::nullopt;
+    return line.substr(beginning.size());
+}
+
+// "failed: no-answer, programming of the agent": the kind before the colon, the cause up to the
+// comma.
+void ReadVerdict(const std::string& text, StoredReport& report) {
+    const size_t colon = text.find(": ");
+    report.verdict = text.substr(0, colon);
+    report.cause.clear();
+    if (colon != std::string::npos)
+        report.cause = text.substr(colon + 2, text.find(',', colon) - (colon + 2));
+}
+
+StoredReport ReadReport(const fs::path& path) {
+    StoredReport report;
+    report.path = path;
+    const std::string started = HeadField(kStartedField);
+    const std::string command = HeadField(kCommandField);
+    const std::string verdict = std::string("] ") + kVerdictTag + " ";
+    std::ifstream in(path);
     std::string line;
-    std::string verdict;
     while (std::getline(in, line)) {
-        const size_t at = line.find(kVerdictTag);
-        if (at != std::string::npos) {
-            verdict = line.substr(at + std::char_traits<char>::length(kVerdictTag));
-            verdict.erase(0, verdict.find_first_not_of(' '));
+        if (auto value = After(line, started)) report.started = *value;
+        if (auto value = After(line, command)) report.command = *value;
+        // The tag follows the time's bracket; a device's text further on cannot pass for it.
+        if (const size_t at = line.find(']');
+            at != std::string::npos && line.compare(at, verdict.size(), verdict) == 0) {
+            const size_t text = line.find_first_not_of(' ', at + verdict.size());
+            ReadVerdict(text == std::string::npos ? "" : line.substr(text), report);
         }
     }
-    return verdict;
+    return report;
 }
 
 }  // namespace
@@ -145,8 +168,7 @@ void ReportStore::Prune() const {
 std::vector<StoredReport> ReportStore::List() const {
     std::vector<StoredReport> list;
     std::vector<fs::path> reports = Reports();
-    for (auto it = reports.rbegin(); it != reports.rend(); ++it)
-        list.push_back({*it, VerdictOf(*it)});
+    for (auto it = reports.rbegin(); it != reports.rend(); ++it) list.push_back(ReadReport(*it));
     return list;
 }
 

@@ -12,10 +12,14 @@
 
 namespace hexlift {
 
-// What a report says of its run in `report --list`.
+// What a report says of its run in `report --list`, read from its own lines; each is empty where
+// the report has no such line (a run cut short, a report of an older version).
 struct StoredReport {
     std::filesystem::path path;
-    std::string verdict;  // the verdict line's text; empty for a run that has none (yet)
+    std::string started;  // "2026-12-18 07:41:02 +0100"
+    std::string command;  // "hexlift-cli upgrade --yes"
+    std::string verdict;  // its key: "upgraded", "failed" ...
+    std::string cause;    // for a failed or cancelled run: "no-answer" ...
 };
 
 struct FileCloser {

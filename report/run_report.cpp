@@ -5,6 +5,8 @@
 #include "device/device_facts.h"
 #include "images/firmware_origin.h"
 #include "report/event_names.h"
+#include "report/report_lines.h"
+#include "report/shown_command.h"
 #include "report/system_description.h"
 
 namespace hexlift {
@@ -18,6 +20,9 @@ std::string ImageLine(const char* slot, const HexImage& image, const std::string
                   unsigned(image.startAddress), unsigned(image.LastAddress()), unsigned(image.crc));
     return text;
 }
+
+// Reports are dated in the user's time, with its offset so that support can line them up.
+constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S %z";
 
 bool IsWriteStep(ProgrammingStep step) {
     return step == ProgrammingStep::Erasing || step == ProgrammingStep::Programming ||
@@ -33,6 +38,12 @@ const char* ProgramVersion() {
 RunReport::RunReport(ReportStore& store, const BootloaderLink& link, Clock& clock,
                      ReportProgram program)
     : store(store), link(link), clock(clock), program(std::move(program)) {}
+
+RunReport::~RunReport() {
+    std::string end = LocalTimeText(kTimeFormat);
+    if (!exitStatus.empty()) end += ", exit status " + exitStatus;
+    Line(Now(), "end", end);
+}
 
 void RunReport::Begin() {
     if (begun) return;
@@ -51,18 +62,22 @@ void RunReport::Begin() {
 }
 
 void RunReport::WriteHead() {
+    const std::string command = program.arguments.empty()
+                                    ? program.name
+                                    : ShownCommandLine(program.arguments, CurrentUserTraces());
     std::string head = "Hexlift run report\n";
-    head += "program      " + program.name + " " + ProgramVersion() +
+    head += HeadField("program") + program.name + " " + ProgramVersion() +
             (kStandinFirmware ? ", built from the development stand-ins (not firmware)\n"
                               : ", built from firmware releases\n");
-    head += "started      " + LocalTimeText("%Y-%m-%d %H:%M:%S %z") + "\n";
-    head += "system       " + OperatingSystem() + "\n";
-    head += "hid backend  " + program.hidBackend + "\n";
-    head +=
-        "image        " + ImageLine("agent", link.AgentImage(), link.AgentImage().version) + "\n";
-    head += "image        " +
+    head += HeadField(kCommandField) + command + "\n";
+    head += HeadField(kStartedField) + LocalTimeText(kTimeFormat) + "\n";
+    head += HeadField("system") + OperatingSystem() + "\n";
+    head += HeadField("hid backend") + program.hidBackend + "\n";
+    head += HeadField("image") + ImageLine("agent", link.AgentImage(), link.AgentImage().version) +
+            "\n";
+    head += HeadField("image") +
             ImageLine("bootloader", link.BootloaderImage(), link.BootloaderImageVersion()) + "\n";
-    head += "image        " +
+    head += HeadField("image") +
             ImageLine("firmware", link.FirmwareImage(), link.FirmwareImageVersion()) + "\n";
     head += "\nThe run, in milliseconds from the first device opened ('>' sent, '<' received):\n";
     std::fputs(head.c_str(), file.get());
@@ -84,6 +99,7 @@ void RunReport::Write(const Pending& line) {
 }
 
 void RunReport::Note(const std::string& tag, const std::string& text) {
+    if (tag == "exit") exitStatus = text;
     Line(Now(), tag.c_str(), text);
 }
 
@@ -230,7 +246,7 @@ void RunReport::OnVerdict(const UpgradeVerdict& verdict) {
     if (verdict.kind == VerdictKind::Failed || verdict.kind == VerdictKind::Cancelled)
         text += std::string(": ") + VerdictCauseKey(verdict.cause) + ", " +
                 StepName(verdict.failedStep) + " of the " + SlotName(verdict.failedPhase);
-    Line(now, "verdict", text);
+    Line(now, kVerdictTag, text);
     if (verdict.cause != VerdictCause::None) Line(now, "cause", VerdictCauseText(verdict.cause));
     Line(now, "device", DeviceModeName(verdict.device));
     if (!verdict.statusText.empty()) Line(now, "status", OneLine(verdict.statusText));

@@ -10,7 +10,8 @@
 // and what to do next, and every frame of the exchange, decoded, with its millisecond.
 //
 // It holds no user name, computer name or home path: only what the program, the system and the
-// device say of themselves.
+// device say of themselves, and the command line with the user's paths hidden. Its last line says
+// when the run ended, and with which exit status when the front end gave one.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,8 @@ namespace hexlift {
 struct ReportProgram {
     std::string name;        // "hexlift", "hexlift-cli"
     std::string hidBackend;  // how it reaches the device
+    // As the program was started: its path, then its arguments; none: the name alone.
+    std::vector<std::string> arguments;
 };
 
 // The program's version as its users see it ("1.0b9").
@@ -39,13 +42,15 @@ class RunReport final : public UpgradeObserver {
     // All on the user-interface thread. link: for its images; clock: the link's, whose tick
     // counts stamp the frames.
     RunReport(ReportStore& store, const BootloaderLink& link, Clock& clock, ReportProgram program);
+    // Writes the end line: the local time, and the exit status that a note tagged "exit" gave.
+    ~RunReport() override;
 
     // Told once, with the reason, when the report cannot be written. The run goes on.
     std::function<void(const std::string& why)> onUnwritable;
     // The report being written; empty until the run began, and when it cannot be written.
     const std::filesystem::path& Path() const { return path; }
     // A line of the front end's own, with the time now: how the run ended for it (an exit status,
-    // an output that was lost).
+    // tagged "exit", which the end line repeats; an output that was lost).
     void Note(const std::string& tag, const std::string& text);
 
     void OnDeviceOpened(const std::string& devicePath) override;
@@ -98,6 +103,7 @@ class RunReport final : public UpgradeObserver {
     bool verdictWritten = false;
     bool opened = false;
     uint32_t origin = 0;
+    std::string exitStatus;  // the last "exit" note's
     // What came before the run began: written once it does, dropped if it never does.
     std::vector<Pending> beforeRun;
     FrameDescriber describer;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 namespace hexlift::cli_test {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -70,6 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"Status", {"status"}, OldBootloader, 0, "Plan: full upgrade"},
         Outcome{"List", {"list"}, OldBootloader, 0, "r482"},
         Outcome{"ListNone", {"list"}, NoDevice, 2, "no R-482-6"},
+        Outcome{"NoReport", {"report"}, NoDevice, 2, "no report kept yet in "},
+        Outcome{"NoReportToList",
+                {"report", "--list", "--json"},
+                NoDevice,
+                2,
+                "no report kept yet in "},
         Outcome{"Version", {"--version"}, NoDevice, 0, "hexlift-cli 1.0b9"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -213,13 +221,23 @@ TEST(CliReport, UnwritableFolderCostsOneWarning) {
     EXPECT_EQ(rig.device.Mode(), SimMode::Application);
 }
 
-// The report subcommand: the last report whole, and the list with verdicts, newest first. A
-// status look writes none: it would push a run's report out of the kept ones.
+// A report's start as its head gives it: "2026-12-18 07:41:02 +0100".
+std::string Started(const std::filesystem::path& report) {
+    const std::string text = CliRig::Read(report);
+    const std::string field = "\nstarted      ";
+    const size_t at = text.find(field);
+    if (at == std::string::npos) return "";
+    return text.substr(at + field.size(), text.find('\n', at + 1) - at - field.size());
+}
+
+// The report subcommand: the last report whole, and the list, newest first, each run with its
+// start to the minute, its command line, its verdict and a failure's cause. A status look writes
+// none: it would push a run's report out of the kept ones.
 TEST(CliReport, ReportPrintsTheLastAndListsAll) {
     CliRig rig;
     OldBootloader(rig);
     rig.device.AddFault({FaultKind::DropReply, CmdProgramFlash, 0});
-    ASSERT_EQ(rig.Run({"upgrade", "--yes"}), exitcode::kFailed);
+    ASSERT_EQ(rig.Run({"upgrade", "--yes", "--wait", "1"}), exitcode::kFailed);
     rig.device.ClearFaults();
     ASSERT_EQ(rig.Run({"status"}), exitcode::kDone);
     EXPECT_EQ(rig.Reports().size(), 1u);
@@ -227,11 +245,34 @@ TEST(CliReport, ReportPrintsTheLastAndListsAll) {
     ASSERT_EQ(rig.Run({"report"}), exitcode::kDone);
     EXPECT_THAT(rig.out.str(), StartsWith("Hexlift run report"));
     EXPECT_THAT(rig.out.str(), HasSubstr("] verdict   upgraded"));
+
+    const std::vector<std::filesystem::path> reports = rig.Reports();
+    ASSERT_EQ(reports.size(), 2u);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    ASSERT_EQ(std::sscanf(Started(reports[1]).c_str(), "%4d-%2d-%2d %2d:%2d", &year, &month, &day,
+                          &hour, &minute),
+              5)
+        << Started(reports[1]);
+    const std::string newer = Started(reports[0]).substr(0, 16);  // to the minute
+    const std::string older = Started(reports[1]).substr(0, 16);
     ASSERT_EQ(rig.Run({"report", "--list"}), exitcode::kDone);
+    EXPECT_THAT(rig.OutLines(),
+                ElementsAre(newer + "  hexlift-cli upgrade --yes  upgraded",
+                            older + "  hexlift-cli upgrade --yes --wait 1  failed (no-answer)"));
+
+    ASSERT_EQ(rig.Run({"report", "--list", "--json"}), exitcode::kDone);
     const std::vector<std::string> lines = rig.OutLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_THAT(lines[0], HasSubstr("  upgraded"));
-    EXPECT_THAT(lines[1], HasSubstr("  failed: no-answer, programming of the agent"));
+    nlohmann::json olderLine = nlohmann::json::parse(lines[1]);
+    olderLine.erase("ms");
+    EXPECT_EQ(olderLine, nlohmann::json({{"schema", 1},
+                                         {"event", "report"},
+                                         {"path", reports[1].string()},
+                                         {"started", Started(reports[1])},
+                                         {"command", "hexlift-cli upgrade --yes --wait 1"},
+                                         {"verdict", "failed"},
+                                         {"cause", "no-answer"}}));
+    EXPECT_EQ(nlohmann::json::parse(lines[0]).at("cause"), "");
 }
 
 // What comes from outside the program, before the first erase and in the middle of the write: a

@@ -16,6 +16,7 @@ namespace {
 
 using nlohmann::json;
 using ::testing::Contains;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -121,19 +122,26 @@ TEST(CliFailure, FailedRunPrintsTheHintAndKeepsItsReport) {
     EXPECT_THAT(rig.err.str(), HasSubstr("The report of this run: " + report.string()));
 
     const std::string text = CliRig::Read(report);
-    for (const char* part :
-         {"program      hexlift-cli ", "system       ", "hid backend  simulated",
-          "image        agent", "image        bootloader", "image        firmware",
-          "] device    bootloader version 1.2",
-          "] plan      firmware only: firmware 1.3_150320 is not 1.4_161207",
-          "] phase     1 of 1: firmware", "] step      erasing of the firmware",
-          "] result    erasing confirmed after", "] step      programming of the firmware",
-          "] failed    programming of the firmware",
-          "] verdict   failed: no-answer, programming of the firmware",
-          "] device    in bootloader mode", "] next      Leave the R-482-6 as it is",
-          "] hint      The was an error during the program operation.",
-          "] >         ProgramFlash 11 records 0x9D007C18-0x9D007CAF",
-          "] <         ReadFirmwareInfo \""})
+    for (const char* part : {"program      hexlift-cli ",
+                             "\ncommand      hexlift-cli upgrade --yes\n",
+                             "system       ",
+                             "hid backend  simulated",
+                             "image        agent",
+                             "image        bootloader",
+                             "image        firmware",
+                             "] device    bootloader version 1.2",
+                             "] plan      firmware only: firmware 1.3_150320 is not 1.4_161207",
+                             "] phase     1 of 1: firmware",
+                             "] step      erasing of the firmware",
+                             "] result    erasing confirmed after",
+                             "] step      programming of the firmware",
+                             "] failed    programming of the firmware",
+                             "] verdict   failed: no-answer, programming of the firmware",
+                             "] device    in bootloader mode",
+                             "] next      Leave the R-482-6 as it is",
+                             "] hint      The was an error during the program operation.",
+                             "] >         ProgramFlash 11 records 0x9D007C18-0x9D007CAF",
+                             "] <         ReadFirmwareInfo \""})
         EXPECT_THAT(text, HasSubstr(part));
     // The failed step's line counts its retransmissions and time-outs: both happened.
     const size_t failed = text.find("result    programming FAILED after ");
@@ -147,6 +155,10 @@ TEST(CliFailure, FailedRunPrintsTheHintAndKeepsItsReport) {
     EXPECT_GE(retransmissions, 1);
     EXPECT_EQ(timeouts, retransmissions + 1);
     EXPECT_LT(text.size(), kReportLimit);
+    // The last line: when the run ended, and how.
+    const size_t last = text.rfind('\n', text.size() - 2) + 1;
+    EXPECT_THAT(text.substr(last), HasSubstr("] end       "));
+    EXPECT_THAT(text.substr(last), EndsWith(", exit status 1\n"));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class ReportLink : public ::testing::Test {
         : folder(std::filesystem::temp_directory_path() /
                  ("hexlift-report-link-" + std::to_string(std::random_device{}()))),
           store(folder),
-          report(store, rig.sheet->link, rig.loop, {"hexlift", "simulated"}) {
+          report(store, rig.sheet->link, rig.loop, {"hexlift", "simulated", {"hexlift"}}) {
         rig.sheet->session.AddObserver(report);
         rig.sheet->report = &report;
     }
