@@ -263,7 +263,7 @@ int DeviceRun::Search() {
         else if (deviceOpen)
             text.ShowWait("identifying the R-482-6 (" + std::to_string((now - openedAt) / 1000) +
                           " s)");
-        if (unanswered >= kCliIdentifyAttempts && !waiting)
+        if (unanswered >= kCliIdentifyAttempts && (!waiting || options.each))
             return End(exitcode::kNoDevice, "the R-482-6 at " + devicePath +
                                                 " does not answer; power it off and on again");
         if (!Slice(kCliSliceMs)) return Interrupted();

@@ -177,11 +177,12 @@ void TextOutput::OnProgress(const ProgressEvent& progress) {
     fraction = progress.runFraction;
     if (quiet) return;
     if (console.outIsTerminal) return Draw();
+    // Every tenth has its line, also those passed between two events: a log reads the same
+    // whatever the pace of the device.
     const int tenths = int(progress.runFraction * 10);
-    if (tenths <= tenthsShown) return;
-    tenthsShown = tenths;
-    Say("  " + std::to_string(tenths * 10) + "% of the upgrade, " +
-        MinutesText(clock.TickCount() - runStart) + " elapsed");
+    while (tenthsShown < tenths && tenthsShown < 9)
+        Say("  " + std::to_string(++tenthsShown * 10) + "% of the upgrade, " +
+            MinutesText(clock.TickCount() - runStart) + " elapsed");
 }
 
 void TextOutput::OnVerdict(const UpgradeVerdict& /*verdict*/) {

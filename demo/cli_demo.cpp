@@ -3,6 +3,8 @@
 // (and record its transcripts) without a sequencer. Its first arguments choose the device:
 //   --demo-device old-bootloader|older-firmware|current|agent   (default old-bootloader)
 //   --demo-fail    the device stops answering partway through programming
+//   --demo-no-return   the first image the device is told to start hangs: it never comes back
+//   --demo-unplug SECONDS   the cable is pulled that long after the start
 //   --demo-rack STATE,STATE,...   for upgrade --each: the devices a rack operator puts in, one
 //                  after another (STATE+fail: one that fails); each is swapped for the next once it
 //                  runs its firmware or has sat 45 s in the port, and after the last, Ctrl+C
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -33,11 +36,17 @@ int main(int argc, char** argv) {
         {"agent", StartingState::AgentRunning}};
     StartingState state = StartingState::OldBootloader;
     bool fail = false;
+    bool noReturn = false;
+    int unplugSeconds = -1;
     std::vector<std::pair<StartingState, bool>> rack;
     int first = 1;
     for (; first < argc; ++first) {
         if (std::strcmp(argv[first], "--demo-fail") == 0) {
             fail = true;
+        } else if (std::strcmp(argv[first], "--demo-no-return") == 0) {
+            noReturn = true;
+        } else if (std::strcmp(argv[first], "--demo-unplug") == 0 && first + 1 < argc) {
+            unplugSeconds = std::atoi(argv[++first]);
         } else if (std::strcmp(argv[first], "--demo-rack") == 0 && first + 1 < argc) {
             std::istringstream list(argv[++first]);
             for (std::string item; std::getline(list, item, ',');) {
@@ -69,6 +78,12 @@ int main(int argc, char** argv) {
         device.AddFault({FaultKind::DropReply, CmdProgramFlash, 61});
     };
     if (fail || (!rack.empty() && rack.front().second)) failing(*port->Device());
+    if (noReturn) port->Device()->AddFault({FaultKind::NoReturnAfterJump, CmdJumpToApp, 1});
+    if (unplugSeconds >= 0)
+        std::thread([port, unplugSeconds] {
+            std::this_thread::sleep_for(std::chrono::seconds(unplugSeconds));
+            port->Device()->Unplug();
+        }).detach();
     if (!rack.empty()) {
         // The operator: the next device once this one runs its firmware (or gave up in the
         // port), and Ctrl+C after the last.
