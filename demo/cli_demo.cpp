@@ -9,10 +9,12 @@
 //                  after another (STATE+fail: one that fails); each is swapped for the next once it
 //                  runs its firmware or has sat 45 s in the port, and after the last, Ctrl+C
 // and the rest are hexlift-cli's.
-#include <signal.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -26,6 +28,20 @@
 #include "device/device_facts.h"
 #include "platform/real/real_clock.h"
 #include "platform/recording/recording_host_session.h"
+
+namespace {
+
+// The operator's Ctrl+C: where the command line counts it, a console event on Windows, a signal
+// elsewhere.
+void EndLikeCtrlC() {
+#ifdef _WIN32
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+#else
+    std::raise(SIGINT);
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace hexlift;
@@ -99,7 +115,7 @@ int main(int argc, char** argv) {
                 port->PutInNewDevice(rack[next].first);
                 if (rack[next].second) failing(*port->Device());
             }
-            ::kill(::getpid(), SIGINT);
+            EndLikeCtrlC();
         }).detach();
     }
     return RunInProcess(options, port, "simulated R-482-6 (demo)", host, true);

@@ -36,6 +36,14 @@ const char* SlotName(ImageSlot slot) {
     return "none";
 }
 
+std::string WhereStopped(const UpgradeVerdict& verdict) {
+    if (verdict.failedStep == ProgrammingStep::Idle) return "before the first erase";
+    if (verdict.failedStep == ProgrammingStep::Done)
+        return std::string("after the ") + SlotName(verdict.failedPhase) +
+               " was written and verified";
+    return std::string(StepName(verdict.failedStep)) + " of the " + SlotName(verdict.failedPhase);
+}
+
 std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     // The hints' second lines begin with a space of their own.

@@ -12,6 +12,10 @@ namespace hexlift {
 const char* StepName(ProgrammingStep step);  // "erasing", "programming", ...
 const char* SlotName(ImageSlot slot);        // "agent", "bootloader", "firmware"
 
+// Where a failed or cancelled run stopped: "programming of the firmware", "after the agent was
+// written and verified" (between phases), "before the first erase".
+std::string WhereStopped(const UpgradeVerdict& verdict);
+
 // A text with its line breaks as spaces: a verdict or a hint on one line.
 std::string OneLine(std::string text);
 

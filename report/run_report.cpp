@@ -244,8 +244,7 @@ void RunReport::OnVerdict(const UpgradeVerdict& verdict) {
     const uint32_t now = Now();
     std::string text = VerdictKey(verdict.kind);
     if (verdict.kind == VerdictKind::Failed || verdict.kind == VerdictKind::Cancelled)
-        text += std::string(": ") + VerdictCauseKey(verdict.cause) + ", " +
-                StepName(verdict.failedStep) + " of the " + SlotName(verdict.failedPhase);
+        text += std::string(": ") + VerdictCauseKey(verdict.cause) + ", " + WhereStopped(verdict);
     Line(now, kVerdictTag, text);
     if (verdict.cause != VerdictCause::None) Line(now, "cause", VerdictCauseText(verdict.cause));
     Line(now, "device", DeviceModeName(verdict.device));

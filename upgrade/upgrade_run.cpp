@@ -164,6 +164,7 @@ void UpgradeSession::EnterStep(ProgrammingStep next) {
     }
     if (next == ProgrammingStep::Programming) batchSent = false;
     const ProgrammingStep left = step;
+    stepUnderWay = true;
     Tell([&](UpgradeObserver& o) { o.OnStep(next, left); });
     progressTimer.Start(kProgressMs,
                         [this] { Deliver([this] { OnProgressTick(); }, &progressTimer); });
@@ -218,6 +219,8 @@ void UpgradeSession::TellProgress(int32_t done, int32_t total) {
 void UpgradeSession::PhaseVerified() {
     progressTimer.Stop();
     watchdogTimer.Stop();
+    stepUnderWay = false;
+    verifiedPhase = currentPhase;
     const ProgrammingStep left = step;
     Tell([&](UpgradeObserver& o) { o.OnStep(ProgrammingStep::Done, left); });
     const ProgressEvent full{1, 1, progress.PhaseDone(phaseIndex - 1)};
@@ -262,13 +265,23 @@ void UpgradeSession::Fail(VerdictCause cause) {
     StopAwaitingDevice();
     const ProgrammingStep left = step;
     step = ProgrammingStep::Failed;
-    outcome.failedStep = left;
-    outcome.failedPhase = currentPhase;
+    NoteWhereStopped(left);
     Tell([&](UpgradeObserver& o) { o.OnStep(ProgrammingStep::Failed, left); });
     host.ShowFailure();
     EndHostRun();
     SetVerdict(VerdictKind::Failed, cause, kNotSucceededText, HintOf(left));
     CloseConnection();
+}
+
+void UpgradeSession::NoteWhereStopped(ProgrammingStep left) {
+    if (stepUnderWay) {
+        outcome.failedStep = left;
+        outcome.failedPhase = currentPhase;
+    } else {
+        outcome.failedStep =
+            verifiedPhase == ImageSlot::None ? ProgrammingStep::Idle : ProgrammingStep::Done;
+        outcome.failedPhase = verifiedPhase;
+    }
 }
 
 void UpgradeSession::EndHostRun() {

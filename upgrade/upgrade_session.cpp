@@ -197,8 +197,7 @@ void UpgradeSession::Finish() {
 void UpgradeSession::Cancel(VerdictCause cause) {
     // A look at the device that never became a run has no verdict of an upgrade.
     if (outcome.kind == VerdictKind::None && runBegun) {
-        outcome.failedStep = step;
-        outcome.failedPhase = currentPhase;
+        NoteWhereStopped(step);
         SetVerdict(VerdictKind::Cancelled, cause, "", "");
     }
     EndHostRun();

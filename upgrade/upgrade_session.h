@@ -165,6 +165,8 @@ class UpgradeSession {
     void Jump(const PlanPhase& written);
     // The run ends here with its cause, from wherever it was.
     void Fail(VerdictCause cause);
+    // Where a run that ends now stopped, into the verdict.
+    void NoteWhereStopped(ProgrammingStep left);
     VerdictCause FailureCause(bool watchdog) const;
     void EndHostRun();
     void SetVerdict(VerdictKind kind, VerdictCause cause, const char* statusText,
@@ -212,6 +214,10 @@ class UpgradeSession {
     SessionTimer nextPhaseTimer;
     ProgrammingStep step = ProgrammingStep::Idle;
     ImageSlot currentPhase = ImageSlot::None;
+    // Between a phase verified and the next one's erase no step is under way: a run that ends
+    // there ends after the phase last verified, whatever step was last.
+    bool stepUnderWay = false;
+    ImageSlot verifiedPhase = ImageSlot::None;
     uint32_t phaseIndex = 0;
     bool hostRun = false;  // the host is held awake for the run
     RunProgress progress;

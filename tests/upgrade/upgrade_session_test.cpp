@@ -323,12 +323,25 @@ TEST(UpgradeSession, AnEarlyEndNamesItsCauseStepAndTheDevicesState) {
          ImageSlot::Bootloader, DeviceMode::Agent},
         {"stopped in the firmware phase", StartingState::OldBootloader, [](SessionRig&) {},
          [](SessionRig& rig) {
-             if (!Reach(rig, ImageSlot::Firmware, ProgrammingStep::Verifying)) return false;
+             // Through programming: between two phases the last step still reads verifying.
+             if (!Reach(rig, ImageSlot::Firmware, ProgrammingStep::Programming) ||
+                 !Reach(rig, ImageSlot::Firmware, ProgrammingStep::Verifying))
+                 return false;
              rig.session.Cancel(VerdictCause::StoppedBySignal);
              return true;
          },
          VerdictKind::Cancelled, VerdictCause::StoppedBySignal, ProgrammingStep::Verifying,
          ImageSlot::Firmware, DeviceMode::Bootloader},
+        {"stopped between two phases", StartingState::OldBootloader, [](SessionRig&) {},
+         [](SessionRig& rig) {
+             if (!rig.loop.RunUntil([&] { return rig.session.deviceMode() == DeviceMode::Agent; },
+                                    100000))
+                 return false;
+             rig.session.Cancel(VerdictCause::StoppedBySignal);
+             return true;
+         },
+         VerdictKind::Cancelled, VerdictCause::StoppedBySignal, ProgrammingStep::Done,
+         ImageSlot::Agent, DeviceMode::Agent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
