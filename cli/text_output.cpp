@@ -70,6 +70,7 @@ void TextOutput::ShowDevice(const std::string& path, const UpgradePlan& plan) {
 }
 
 void TextOutput::ShowWait(const std::string& doing) {
+    if (doing == beforeRun) return;
     beforeRun = doing;
     if (!Live()) return;
     if (doing.empty())

@@ -66,5 +66,20 @@ TEST(CliTerminal, TheLineFitsAndTicksThroughTheWholeRun) {
     }
 }
 
+// --wait on a terminal says that it waits and how long is left, as often.
+TEST(CliTerminal, TheWaitForTheDeviceTicks) {
+    CliRig rig;
+    rig.outIsTerminal = true;
+    rig.columns = 80;
+    rig.device.Unplug();
+    ASSERT_EQ(rig.Run({"status", "--wait", "3"}), exitcode::kNoDevice);
+    std::map<std::string, int> perSecond;
+    for (const std::string& drawing : Drawings(rig.out.str())) perSecond[drawing]++;
+    for (const char* second :
+         {"waiting for the R-482-6, 0 s of 3", "waiting for the R-482-6, 1 s of 3",
+          "waiting for the R-482-6, 2 s of 3"})
+        EXPECT_GE(perSecond[second], 4) << second;
+}
+
 }  // namespace
 }  // namespace hexlift::cli_test
