@@ -95,6 +95,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOption
     options.commandLine.assign(argv, argv + argc);
     CLI::App app(kDescription, "hexlift-cli");
     app.formatter(HelpFormatter(columns));
+    // Options are the same words on every system: a device path that begins with / is a path,
+    // also on Windows, where the parser would otherwise take it for an option.
+    app.allow_windows_style_options(false);
     app.set_help_flag("-h,--help", "Print this help; after a command, the command's");
     app.set_version_flag("--version", VersionText,
                          "Print the version and those of the firmware images it carries");

@@ -78,8 +78,21 @@ std::string LocalTimeText(const char* format) {
 #else
     localtime_r(&now, &local);
 #endif
+    // %z is the offset from UTC, "+0100", everywhere: Windows' C library writes the zone's name
+    // instead ("W. Europe Standard Time"), which no reader of the report can compare.
+#ifdef _WIN32
+    const long offset = long(_mkgmtime(&local) - now);
+#else
+    const long offset = long(timegm(&local) - now);
+#endif
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "%c%02ld%02ld", offset < 0 ? '-' : '+',
+                  std::labs(offset) / 3600, std::labs(offset) % 3600 / 60);
+    std::string pattern = format;
+    for (size_t at = pattern.find("%z"); at != std::string::npos; at = pattern.find("%z", at))
+        pattern.replace(at, 2, zone);
     char text[64];
-    std::strftime(text, sizeof text, format, &local);
+    std::strftime(text, sizeof text, pattern.c_str(), &local);
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "cli/cli_options.h"
 #include "device/device_facts.h"
@@ -227,7 +228,10 @@ std::string Started(const std::filesystem::path& report) {
     const std::string field = "\nstarted      ";
     const size_t at = text.find(field);
     if (at == std::string::npos) return "";
-    return text.substr(at + field.size(), text.find('\n', at + 1) - at - field.size());
+    std::string started =
+        text.substr(at + field.size(), text.find('\n', at + 1) - at - field.size());
+    if (!started.empty() && started.back() == '\r') started.pop_back();  // Windows' line ends
+    return started;
 }
 
 // The report subcommand: the last report whole, and the list, newest first, each run with its
@@ -248,10 +252,9 @@ TEST(CliReport, ReportPrintsTheLastAndListsAll) {
 
     const std::vector<std::filesystem::path> reports = rig.Reports();
     ASSERT_EQ(reports.size(), 2u);
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    ASSERT_EQ(std::sscanf(Started(reports[1]).c_str(), "%4d-%2d-%2d %2d:%2d", &year, &month, &day,
-                          &hour, &minute),
-              5)
+    // The local time with its offset from UTC, on every system.
+    EXPECT_TRUE(std::regex_match(Started(reports[1]),
+                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4})")))
         << Started(reports[1]);
     const std::string newer = Started(reports[0]).substr(0, 16);  // to the minute
     const std::string older = Started(reports[1]).substr(0, 16);

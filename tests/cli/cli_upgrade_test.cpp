@@ -121,7 +121,8 @@ TEST(CliFailure, FailedRunPrintsTheHintAndKeepsItsReport) {
     const std::filesystem::path report = rig.Reports()[0];
     EXPECT_THAT(rig.err.str(), HasSubstr("The report of this run: " + report.string()));
 
-    const std::string text = CliRig::Read(report);
+    std::string text = CliRig::Read(report);
+    std::erase(text, '\r');  // Windows' line ends
     for (const char* part : {"program      hexlift-cli ",
                              "\ncommand      hexlift-cli upgrade --yes\n",
                              "system       ",
