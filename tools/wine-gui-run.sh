@@ -32,7 +32,10 @@ flock 9
 # one of its own: a program that connects to a server on its way out is refused.
 trap '/usr/lib/wine/wineserver -k 2>/dev/null; /usr/lib/wine/wineserver -w' EXIT
 
-reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
+# A step that fails says which: a run that ends before its program starts would otherwise leave
+# nothing to read.
+trap 'echo "wine-gui-run: failed: $BASH_COMMAND" >&2' ERR
+reg() { "$wine" reg add "$@" /f >/dev/null; }
 if [ ! -e "$WINEPREFIX/.prepared-2048" ]; then
     if [ "$desktop" != none ]; then
         reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default

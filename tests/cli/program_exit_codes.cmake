@@ -28,10 +28,13 @@ expect(3 "hexlift-cli: --wait takes a whole number of seconds" status --wait abc
 expect(3 "--yes" upgrade)
 expect(2 "no R-482-6 in bootloader mode found" list)
 expect(2 "no R-482-6 in bootloader mode found" status)
-# A folder that holds no report, wherever the system keeps them.
-set(nowhere ${CMAKE_CURRENT_LIST_DIR}/no-reports-here)
-set(ENVIRONMENT NO_COLOR=1 XDG_STATE_HOME=${nowhere} LOCALAPPDATA=${nowhere})
-expect(2 "no report kept yet" report)
+# A folder that holds no report. Wine gives a Windows program its prefix's own LOCALAPPDATA,
+# whatever the environment says, and the wizard's tests keep their reports there: under Wine the
+# case is left to the command line's own tests (CliOutcomes.NoReport), which choose the folder.
+if(NOT EMULATOR)
+  set(ENVIRONMENT NO_COLOR=1 XDG_STATE_HOME=${CMAKE_CURRENT_LIST_DIR}/no-reports-here)
+  expect(2 "no report kept yet" report)
+endif()
 if(STANDIN)
   set(ENVIRONMENT NO_COLOR=1)
   expect(4 "refused" upgrade --yes)
