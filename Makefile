@@ -70,9 +70,12 @@ windows: setup-windows $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # Every test once, the wizard's own test on a virtual screen (label gui) among them; it runs
-# alone, since a window system's input and drawing lag behind on a loaded machine.
+# alone, since a window system's input and drawing lag behind on a loaded machine. The tests
+# share one Wine server, started before them (tools/wine-server.sh).
 windows-test: windows
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+	tools/wine-server.sh start
+	status=0; ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	  tools/wine-server.sh stop; exit $$status
 
 # The wizard on a virtual screen only, driven by mouse and keyboard.
 windows-gui-test: windows
