@@ -95,10 +95,10 @@ int ListDevices(const CliOptions& options, CliEnvironment& env) {
             << Utf8FromCp1252(WaitingText()) << "\n";
         return exitcode::kNoDevice;
     }
+    JsonLines json(env.console.out, env.clock, env.commandStart);
     for (const std::string& path : paths) {
         if (options.json)
-            JsonLines(env.console.out, env.clock, env.commandStart)
-                .Emit("device", {{"path", path}});
+            json.Emit("device", {{"path", path}});
         else
             env.console.out << path << "\n";
     }
@@ -109,6 +109,7 @@ int ShowReports(const CliOptions& options, CliEnvironment& env) {
     const ReportStore store(env.reportFolder);
     const std::vector<StoredReport> reports = store.List();
     std::ostream& out = env.console.out;
+    JsonLines json(out, env.clock, env.commandStart);
     if (reports.empty()) {
         env.console.err << "hexlift-cli: no report kept yet"
                         << (store.Folder() ? " in " + store.Folder()->string() : "") << "\n";
@@ -117,7 +118,7 @@ int ShowReports(const CliOptions& options, CliEnvironment& env) {
     if (options.listReports) {
         for (const StoredReport& each : reports) {
             if (options.json)
-                JsonLines(out, env.clock, env.commandStart).Emit("report", ReportMembers(each));
+                json.Emit("report", ReportMembers(each));
             else
                 out << ReportListLine(each) << "\n";
         }
@@ -129,7 +130,7 @@ int ShowReports(const CliOptions& options, CliEnvironment& env) {
     if (options.json) {
         nlohmann::ordered_json members = ReportMembers(reports.front());
         members["text"] = text.str();
-        JsonLines(out, env.clock, env.commandStart).Emit("report", members);
+        json.Emit("report", members);
     } else {
         out << text.str();
     }

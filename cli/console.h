@@ -21,6 +21,10 @@ struct Console {
     std::function<int()> columns;
 };
 
+// Asks question on ask and reads the answer: true for y or yes. No answer (the input's end, a
+// Ctrl+C) ends the question's line, so that what follows does not run into it.
+bool AskYes(Console& console, std::ostream& ask, const std::string& question);
+
 // Code page 1252 bytes (the device's texts, the program's literals) as UTF-8.
 std::string Utf8FromCp1252(const std::string& bytes);
 

@@ -1,25 +1,17 @@
 #include "cli/device_choice.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "device/device_facts.h"
+#include "platform/same_letters.h"
 
 namespace hexlift {
 
 namespace {
 
-// Windows' interface paths differ in letter case between its own calls.
-bool SamePath(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool Contains(const std::vector<std::string>& paths, const std::string& path) {
     return std::any_of(paths.begin(), paths.end(),
-                       [&](const std::string& each) { return SamePath(each, path); });
+                       [&](const std::string& each) { return SameLetters(each, path); });
 }
 
 }  // namespace
@@ -34,7 +26,7 @@ std::vector<std::string> BootloaderPaths(const std::vector<HidInterface>& interf
 
 bool DeviceChoice::Passes(const std::string& path) const {
     if (opened) return !Contains(others, path);
-    return !chosen || SamePath(*chosen, path);
+    return !chosen || SameLetters(*chosen, path);
 }
 
 std::vector<HidInterface> DeviceChoice::Enumerate() {
@@ -42,7 +34,7 @@ std::vector<HidInterface> DeviceChoice::Enumerate() {
     bootloaders = BootloaderPaths(present);
     chosenPresent =
         chosen && std::any_of(present.begin(), present.end(), [this](const HidInterface& each) {
-            return SamePath(each.path, *chosen);
+            return SameLetters(each.path, *chosen);
         });
     ambiguous.clear();
     if (!opened && !chosen && bootloaders.size() > 1) {

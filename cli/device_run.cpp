@@ -161,14 +161,10 @@ int DeviceRun::Interrupted() {
                    NextStepAdvice(verdict);
     }
     if (!report.Path().empty()) message += "\nThe report of this run: " + report.Path().string();
-    report.Note("exit", std::to_string(stopExit));
+    report.NoteExit(stopExit);
+    if (!(options.json && wrote)) return End(stopExit, message);
     text.Warn("hexlift-cli: " + message);
-    if (options.json) {
-        if (wrote)
-            json.Verdict(session.verdict(), session.deviceMode(), stopExit, report.Path().string());
-        else
-            json.Error(stopExit, message);
-    }
+    json.Verdict(session.verdict(), session.deviceMode(), stopExit, report.Path().string());
     return stopExit;
 }
 
@@ -225,6 +221,21 @@ std::string DeviceRun::NotTheChosenDevice() const {
     return message;
 }
 
+// What the search waits for, for the terminal's line; empty before the first look.
+std::string DeviceRun::SearchWait(uint32_t elapsedMs) const {
+    if (deviceOpen)
+        return "identifying the R-482-6 (" +
+               std::to_string((env.clock.TickCount() - openedAt) / 1000) + " s)";
+    if (!looked) return "";
+    const std::string waited = std::to_string(elapsedMs / 1000) + " s";
+    if (!options.each)
+        return "waiting for the R-482-6, " + waited + " of " + std::to_string(options.waitSeconds);
+    // One after another: a second one plugged in too soon waits for the first to go.
+    if (!choice->Ambiguous().empty())
+        return "several R-482-6 are in bootloader mode: unplug all but one";
+    return "waiting for the next R-482-6 in bootloader mode (" + waited + ")";
+}
+
 // -1 once the device is identified and its plan decided; else the exit code.
 int DeviceRun::Search() {
     const uint32_t start = env.clock.TickCount();
@@ -237,32 +248,20 @@ int DeviceRun::Search() {
         if (exclusive->HeldElsewhere())
             return End(exitcode::kRefused,
                        "another copy of Hexlift is talking to the R-482-6; let it finish first");
-        // One after another: a second one plugged in too soon waits for the first to go.
-        if (!choice->Ambiguous().empty() && options.each) {
-            text.ShowWait("several R-482-6 are in bootloader mode: unplug all but one");
-        } else if (!choice->Ambiguous().empty()) {
+        if (!choice->Ambiguous().empty() && !options.each) {
             std::string list;
             for (const std::string& path : choice->Ambiguous()) list += "\n  " + path;
             return End(exitcode::kUsage,
                        "several R-482-6 are in bootloader mode; choose one with --device:" + list);
         }
         if (looked && !deviceOpen && !waiting) {
-            text.ShowWait("");
             if (lastLook.accessDenied)
                 return End(exitcode::kNoDevice, AccessHint(GatherAccessFacts()));
             if (options.device) return End(exitcode::kNoDevice, NotTheChosenDevice());
             return End(exitcode::kNoDevice,
                        "no R-482-6 in bootloader mode found.\n" + Utf8FromCp1252(WaitingText()));
         }
-        const std::string waited = std::to_string((now - start) / 1000) + " s";
-        if (looked && !deviceOpen && options.each)
-            text.ShowWait("waiting for the next R-482-6 in bootloader mode (" + waited + ")");
-        else if (looked && !deviceOpen && waiting)
-            text.ShowWait("waiting for the R-482-6, " + waited + " of " +
-                          std::to_string(options.waitSeconds));
-        else if (deviceOpen)
-            text.ShowWait("identifying the R-482-6 (" + std::to_string((now - openedAt) / 1000) +
-                          " s)");
+        text.ShowWait(SearchWait(now - start));
         if (unanswered >= kCliIdentifyAttempts && (!waiting || options.each))
             return End(exitcode::kNoDevice, "the R-482-6 at " + devicePath +
                                                 " does not answer; power it off and on again");
@@ -271,13 +270,7 @@ int DeviceRun::Search() {
 }
 
 bool DeviceRun::Confirmed() {
-    std::ostream& ask = options.json ? env.console.err : env.console.out;
-    ask << "Upgrade now? [y/N] " << std::flush;
-    const std::optional<std::string> answer = env.console.readLine();
-    // No answer (the input's end, a Ctrl+C) left the question's line open: what follows is not
-    // to run into it.
-    if (!answer) ask << "\n" << std::flush;
-    return answer && (*answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes");
+    return AskYes(env.console, options.json ? env.console.err : env.console.out, "Upgrade now?");
 }
 
 int DeviceRun::Upgrade() {
@@ -306,7 +299,7 @@ int DeviceRun::Upgrade() {
         session.verdict().kind == VerdictKind::Failed ? exitcode::kFailed : exitcode::kDone;
     PrintVerdict(exit);
     NoteLostOutput();
-    report.Note("exit", std::to_string(exit));
+    report.NoteExit(exit);
     return exit;
 }
 

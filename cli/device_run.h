@@ -53,6 +53,7 @@ class DeviceRun final : public UpgradeObserver {
     void PrintVerdict(int exit);
     void PrintVerdictLine();
     std::string NotTheChosenDevice() const;
+    std::string SearchWait(uint32_t elapsedMs) const;
     void NoteLostOutput();
 
     const CliOptions& options;

@@ -13,10 +13,11 @@ constexpr size_t kShortestBar = 10;
 // The time left is guessed only once the run has moved far enough for its pace to mean anything.
 constexpr double kEstimateFrom = 0.03;
 
-int Percent(const ProgressLineState& state) {
-    const int percent = int(std::floor(std::clamp(state.fraction, 0.0, 1.0) * 100));
-    // 100 is the verdict's alone: the last phase verified still has the device's start to come.
-    return state.final ? percent : std::min(percent, 99);
+int Percent(double fraction) {
+    const int percent = int(std::floor(fraction * 100));
+    // 100 is the verdict's alone, which takes the line's place: the last phase verified still
+    // has the device's start to come.
+    return std::min(percent, 99);
 }
 
 }  // namespace
@@ -32,11 +33,11 @@ ProgressLine ComposeProgressLine(const ProgressLineState& state, int columns) {
     // The last column stays empty: some terminals wrap as soon as it is written.
     const size_t room = size_t(std::max(columns, 20) - 1);
     const double fraction = std::clamp(state.fraction, 0.0, 1.0);
-    char percent[8];
-    std::snprintf(percent, sizeof percent, " %3d%%", Percent(state));
+    char percent[16];
+    std::snprintf(percent, sizeof percent, " %3d%%", Percent(fraction));
     const std::string elapsed = "  " + MinutesText(state.elapsedMs);
     std::string left;
-    if (!state.final && fraction >= kEstimateFrom && fraction < 1)
+    if (fraction >= kEstimateFrom && fraction < 1)
         left = "  ~" + MinutesText(uint32_t(double(state.elapsedMs) * (1 - fraction) / fraction)) +
                " left";
     std::string phase;

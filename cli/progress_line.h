@@ -14,7 +14,6 @@ struct ProgressLineState {
     std::string doing;  // the step, or the wait with its figures
     std::string brief;  // the same in fewer words, for a narrow terminal; empty: none
     double fraction = 0;
-    bool final = false;  // the verdict is given: only now may the percent read 100
     uint32_t elapsedMs = 0;
 };
 

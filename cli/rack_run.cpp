@@ -3,6 +3,7 @@
 #include "cli/device_choice.h"
 #include "cli/device_run.h"
 #include "cli/json_output.h"
+#include "platform/same_letters.h"
 
 namespace hexlift {
 
@@ -19,18 +20,14 @@ struct Tally {
 
 bool AskOnce(const CliOptions& options, CliEnvironment& env) {
     if (options.yes) return true;
-    std::ostream& ask = options.json ? env.console.err : env.console.out;
-    ask << "Upgrade each R-482-6 that comes in bootloader mode, one after another, until Ctrl+C? "
-           "[y/N] "
-        << std::flush;
-    const std::optional<std::string> answer = env.console.readLine();
-    if (!answer) ask << "\n" << std::flush;
-    return answer && (*answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes");
+    return AskYes(env.console, options.json ? env.console.err : env.console.out,
+                  "Upgrade each R-482-6 that comes in bootloader mode, one after another, until "
+                  "Ctrl+C?");
 }
 
 bool Present(CliEnvironment& env, const std::string& path) {
     for (const std::string& each : BootloaderPaths(env.hid->Enumerate()))
-        if (each == path) return true;
+        if (SameLetters(each, path)) return true;
     return false;
 }
 

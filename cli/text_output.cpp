@@ -92,13 +92,8 @@ void TextOutput::Wait(const char* doing, const char* brief, uint32_t boundMs) {
 }
 
 ProgressLineState TextOutput::LineState() const {
-    ProgressLineState state{phase.number,
-                            phase.count,
-                            StepName(step),
-                            "",
-                            fraction,
-                            final,
-                            clock.TickCount() - runStart};
+    ProgressLineState state{phase.number, phase.count, StepName(step),
+                            "",           fraction,    clock.TickCount() - runStart};
     if (wait.doing.empty()) return state;
     const std::string seconds = std::to_string((clock.TickCount() - wait.since) / 1000);
     const std::string bound = std::to_string(wait.boundSeconds);
@@ -188,7 +183,6 @@ void TextOutput::OnProgress(const ProgressEvent& progress) {
 
 void TextOutput::OnVerdict(const UpgradeVerdict& /*verdict*/) {
     running = false;
-    final = true;
     ClearProgressLine();
 }
 

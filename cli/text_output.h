@@ -61,7 +61,6 @@ class TextOutput final : public UpgradeObserver {
     ProgrammingStep step = ProgrammingStep::Idle;
     double fraction = 0;
     bool running = false;  // from the run's start to its verdict
-    bool final = false;
     uint32_t runStart = 0;
     struct RunWait {
         std::string doing;  // empty while a step works

@@ -1,8 +1,8 @@
 #include "link/hid_device.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "platform/same_letters.h"
 
 namespace hexlift {
 
@@ -50,12 +50,7 @@ void HidDevice::CloseDevice() {
 }
 
 bool HidDevice::MatchesDevicePath(std::string_view path) const {
-    std::string_view stored(devicePath);
-    return path.size() == stored.size() &&
-           std::equal(path.begin(), path.end(), stored.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
+    return SameLetters(path, devicePath);
 }
 
 }  // namespace hexlift

@@ -41,7 +41,7 @@ RunReport::RunReport(ReportStore& store, const BootloaderLink& link, Clock& cloc
 
 RunReport::~RunReport() {
     std::string end = LocalTimeText(kTimeFormat);
-    if (!exitStatus.empty()) end += ", exit status " + exitStatus;
+    if (exitStatus) end += ", exit status " + std::to_string(*exitStatus);
     Line(Now(), "end", end);
 }
 
@@ -99,8 +99,12 @@ void RunReport::Write(const Pending& line) {
 }
 
 void RunReport::Note(const std::string& tag, const std::string& text) {
-    if (tag == "exit") exitStatus = text;
     Line(Now(), tag.c_str(), text);
+}
+
+void RunReport::NoteExit(int status) {
+    exitStatus = status;
+    Note("exit", std::to_string(status));
 }
 
 void RunReport::OnDeviceOpened(const std::string& devicePath) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,16 +43,18 @@ class RunReport final : public UpgradeObserver {
     // All on the user-interface thread. link: for its images; clock: the link's, whose tick
     // counts stamp the frames.
     RunReport(ReportStore& store, const BootloaderLink& link, Clock& clock, ReportProgram program);
-    // Writes the end line: the local time, and the exit status that a note tagged "exit" gave.
+    // Writes the end line: the local time, and the exit status NoteExit gave.
     ~RunReport() override;
 
     // Told once, with the reason, when the report cannot be written. The run goes on.
     std::function<void(const std::string& why)> onUnwritable;
     // The report being written; empty until the run began, and when it cannot be written.
     const std::filesystem::path& Path() const { return path; }
-    // A line of the front end's own, with the time now: how the run ended for it (an exit status,
-    // tagged "exit", which the end line repeats; an output that was lost).
+    // A line of the front end's own, with the time now: how the run went for it (an output that
+    // was lost, a signal).
     void Note(const std::string& tag, const std::string& text);
+    // The exit status the front end ends with: a line of its own, and the end line repeats it.
+    void NoteExit(int status);
 
     void OnDeviceOpened(const std::string& devicePath) override;
     void OnIdentificationGaveUp(uint32_t attempts) override;
@@ -103,7 +106,7 @@ class RunReport final : public UpgradeObserver {
     bool verdictWritten = false;
     bool opened = false;
     uint32_t origin = 0;
-    std::string exitStatus;  // the last "exit" note's
+    std::optional<int> exitStatus;  // NoteExit's
     // What came before the run began: written once it does, dropped if it never does.
     std::vector<Pending> beforeRun;
     FrameDescriber describer;

@@ -1,8 +1,9 @@
 #include "report/shown_command.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
+
+#include "platform/same_letters.h"
 
 namespace hexlift {
 
@@ -13,14 +14,6 @@ constexpr const char* kUser = "<user>";
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-// Windows compares paths without case, and a name in other letters is still the name.
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // The folders whose every child is named after a user.

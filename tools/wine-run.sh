@@ -4,9 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-# No desktop integration, no Mono or Gecko downloads: a bare prefix is all the programs need.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
+source "$root/tools/wine-env.sh"
 mkdir -p "$WINEPREFIX"
 # Two programs that start at once in a new prefix race to create it and its server (CTest starts
 # several); the first one to get the lock creates it, the others wait for it.

@@ -92,5 +92,24 @@ TEST(CliRack, TextHasAVerdictLineEachAndASum) {
     EXPECT_EQ(rig.OutLines().back(), "0 upgraded, 1 current, 0 failed");
 }
 
+// Two plugged in at once: the loop asks for one on the terminal's line and waits, writing none.
+TEST(CliRack, TwoAtOnceWaitForOneToGo) {
+    CliRig rig;
+    SimDevice second(rig.loop, "r482-second");
+    PrepareDevice(rig.device, StartingState::OlderFirmware);
+    PrepareDevice(second, StartingState::OlderFirmware);
+    rig.hid->Attach(second);
+    rig.loop.RunFor(1000);
+    rig.outIsTerminal = true;
+    rig.columns = 100;
+    rig.loop.After(3000, [&rig] { ++rig.signals.interrupts; });
+    ASSERT_EQ(rig.Run({"upgrade", "--each", "--yes"}), exitcode::kDone) << rig.err.str();
+    EXPECT_THAT(rig.out.str(),
+                HasSubstr("\r\x1b[Kseveral R-482-6 are in bootloader mode: unplug all but one"));
+    // The line gives way to the sum.
+    EXPECT_THAT(rig.out.str(), ::testing::EndsWith("\r\x1b[K0 upgraded, 0 current, 0 failed\n"));
+    EXPECT_TRUE(rig.device.Commands().empty());
+}
+
 }  // namespace
 }  // namespace hexlift::cli_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -59,7 +60,7 @@ TEST(RunReportEnds, HeadHasTheCommandAndTheLastLineTheEnd) {
             report.OnRunStarted();
             report.OnVerdict({VerdictKind::Failed, VerdictCause::NoAnswer, DeviceMode::Bootloader,
                               ProgrammingStep::Programming, ImageSlot::Firmware, "", ""});
-            if (c.exitStatus) report.Note("exit", c.exitStatus);
+            if (c.exitStatus) report.NoteExit(std::atoi(c.exitStatus));
             path = report.Path();
         }
         std::ifstream in(path);
