@@ -3,6 +3,9 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 WIN_BUILD ?= build-windows
+# A test that hangs fails after this many seconds instead of holding the run; the longest passing
+# test takes under a minute.
+CTEST = ctest --output-on-failure --timeout 600
 
 .PHONY: all setup configure build run test bench fuzz screenshots demo campaign package kernel-test \
         format format-check clean \
@@ -25,7 +28,7 @@ run: build
 	$(BUILD)/app/hexlift
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(CTEST) --test-dir $(BUILD) -j $(JOBS)
 
 bench: build
 	tools/run-benchmarks.sh $(BUILD)
@@ -74,12 +77,12 @@ windows: setup-windows $(WIN_BUILD)/CMakeCache.txt
 # share one Wine server, started before them (tools/wine-server.sh).
 windows-test: windows
 	tools/wine-server.sh start
-	status=0; ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	status=0; $(CTEST) --test-dir $(WIN_BUILD) -j $(JOBS) || status=$$?; \
 	  tools/wine-server.sh stop; exit $$status
 
 # The wizard on a virtual screen only, driven by mouse and keyboard.
 windows-gui-test: windows
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -L gui
+	$(CTEST) --test-dir $(WIN_BUILD) -L gui
 
 # hexlift-1.0b9-win64.zip in $(WIN_BUILD) (hexlift-1.0b9-standin-win64.zip from the stand-ins),
 # the same bytes from the same commit.

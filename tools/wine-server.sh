@@ -15,6 +15,8 @@ case "${1:-}" in
         mkdir -p "$WINEPREFIX"
         # Persistent: it stays between two tests instead of ending when the last program does.
         /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+        wine_prefix_create
+        # In a prefix made before, the services start here, not with the first test.
         /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
         ;;
     stop)
