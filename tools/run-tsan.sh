@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tools/run-tsan.sh: the tests in which real threads run side by side (CTest label `realtime`),
-# built with ThreadSanitizer in build-tsan. Exits non-zero on a failure or a race report.
+# built with ThreadSanitizer in build-tsan. Exits non-zero on a failure, a race report or a test
+# that hangs (600 s).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-tsan"
@@ -10,4 +11,4 @@ targets=$(awk '/^hexlift_test\(/ {name=$1; sub(/hexlift_test\(/, "", name)} /LAB
           $(find "$root/tests" -name CMakeLists.txt) | sort -u)
 cmake --build "$build" -j "$(nproc)" --target $targets
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir "$build" -L realtime --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$build" -L realtime --output-on-failure --timeout 600 -j "$(nproc)"
