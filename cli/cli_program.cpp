@@ -77,8 +77,7 @@ int ListDevices(const CliOptions& options, CliEnvironment& env) {
         },
         env.writesAllowed, env.standinBuild);
     if (guard.Refuses()) {
-        err << "hexlift-cli: refused: this build carries stand-in firmware and may not open a "
-               "device\n";
+        err << "hexlift-cli: " << kStandinRefusal << "\n";
         return exitcode::kRefused;
     }
     const uint32_t start = env.clock.TickCount();

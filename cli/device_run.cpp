@@ -176,9 +176,7 @@ void DeviceRun::NoteLostOutput() {
 }
 
 int DeviceRun::Run() {
-    if (guard->Refuses())
-        return End(exitcode::kRefused,
-                   "refused: this build carries stand-in firmware and may not write to a device");
+    if (guard->Refuses()) return End(exitcode::kRefused, kStandinRefusal);
     if (options.expert) session.ToggleExpertMode();
     if (const int searched = Search(); searched >= 0) return searched;
     // A look: the identification and the plan are its outcome, with no verdict and no report.
