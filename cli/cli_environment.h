@@ -26,6 +26,11 @@ struct ProcessSignals {
     std::atomic<int> hangups{0};       // SIGHUP: the terminal went away (an SSH connection dropped)
 };
 
+// Why a stand-in build without the permission ends every command, even a look: its guard lets it
+// open no device.
+inline constexpr const char* kStandinRefusal =
+    "refused: this build carries stand-in firmware and may not open a device";
+
 struct CliEnvironment {
     std::shared_ptr<HidBackend> hid;  // the platform's, unguarded
     std::string hidBackendName;       // for the report: "hidapi (hidraw)"

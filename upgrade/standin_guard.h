@@ -20,11 +20,6 @@ inline constexpr const char* kAllowStandinVariable = "HEXLIFT_ALLOW_STANDIN_FIRM
 // The environment allows it.
 bool StandinWritesAllowed();
 
-// What a front end says when the guard refuses: every command, even a look, since none may open a
-// device.
-inline constexpr const char* kStandinRefusal =
-    "refused: this build carries stand-in firmware and may not open a device";
-
 class StandinGuard final : public ForwardingBackend {
   public:
     // Where a stand-in build's notice goes: its short mark and its text.
